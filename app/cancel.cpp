@@ -1,0 +1,12 @@
+#include "app/form1_events.h"
+#include "app/form1_layout.h"
+
+namespace velk {
+
+void Command2_Click(Forms& form) {
+    // Nothing is left to do when the box cannot show: the user asked to stop.
+    static_cast<void>(form.messageBox("Installation Aborted.", kApplicationTitle));
+    form.end();
+}
+
+}  // namespace velk

@@ -1,0 +1,116 @@
+#include <optional>
+#include <string>
+
+#include "app/failure_route.h"
+#include "app/form1_events.h"
+#include "app/form1_layout.h"
+#include "app/program_file_swap.h"
+#include "app/upgrade_texts.h"
+
+namespace velk {
+namespace {
+
+constexpr ControlId kStatus = ControlId::Label3;
+constexpr ControlId kFolderBox = ControlId::Text1;
+
+// One press of Install. Every value is fresh for each press.
+class UpgradeRun {
+public:
+    UpgradeRun(Forms& form, FileSystem& files) : form_(form), files_(files), swap_(files) {}
+
+    void run();
+
+private:
+    // The failure routine: true when the run goes on with the next step.
+    bool check(bool stepSucceeded);
+    void copyFailure();  // ends the program
+    void folderError();
+
+    bool recordStartDir();
+    bool changeIntoFolder();
+    bool changeBack() { return files_.changeDirectory(startDir_); }
+    bool copyNew();
+
+    Forms& form_;
+    FileSystem& files_;
+    ProgramFileSwap swap_;
+    bool removingOld_ = false;
+    std::optional<bool> copyingNew_;
+    std::string startDir_;
+};
+
+void UpgradeRun::run() {
+    removingOld_ = false;
+    if (!check(form_.setCaption(kStatus, kGathering0))) return;
+    if (!check(form_.repaint(kStatus))) return;
+    if (!check(recordStartDir())) return;
+    if (!check(form_.setCaption(kStatus, kGathering20))) return;
+    if (!check(form_.repaint(kStatus))) return;
+    if (!check(changeIntoFolder())) return;
+    if (!check(form_.setCaption(kStatus, kRemoving40))) return;
+    removingOld_ = true;
+    if (!check(form_.repaint(kStatus))) return;
+    if (!check(swap_.moveOldAside(startDir_))) return;
+    removingOld_ = false;
+    if (!check(form_.setCaption(kStatus, kProcessing60))) return;
+    if (!check(form_.repaint(kStatus))) return;
+    if (!check(changeBack())) return;
+    if (!check(form_.setCaption(kStatus, kCopying80))) return;
+    if (!check(form_.repaint(kStatus))) return;
+    copyingNew_ = true;
+    if (!check(copyNew())) return;
+    copyingNew_ = false;
+    if (!check(form_.setCaption(kStatus, kDone100))) return;
+    if (!check(form_.repaint(kStatus))) return;
+    if (!check(form_.messageBox(kCompleted, kApplicationTitle))) return;
+    form_.end();
+}
+
+bool UpgradeRun::check(bool stepSucceeded) {
+    if (stepSucceeded) return true;
+    switch (routeFailure(removingOld_, copyingNew_)) {
+        case FailureRoute::GoOn: return true;
+        case FailureRoute::CopyFailure: copyFailure(); return false;
+        case FailureRoute::FolderError: folderError(); return false;
+    }
+    return false;
+}
+
+void UpgradeRun::copyFailure() {
+    swap_.putOldBack();
+    static_cast<void>(form_.messageBox(copyFailureMessage(), kCopyFailureTitle));
+    form_.end();
+}
+
+// The user is asked for the folder again, so whatever was moved aside goes
+// back first: the folder never stays without its program.
+void UpgradeRun::folderError() {
+    swap_.putOldBack();
+    static_cast<void>(form_.messageBox(kFolderError, kApplicationTitle));
+    static_cast<void>(form_.setCaption(kStatus, kReenter));
+}
+
+bool UpgradeRun::recordStartDir() {
+    std::optional<std::string> current = files_.currentDirectory();
+    if (!current) return false;
+    startDir_ = std::move(*current);
+    return true;
+}
+
+bool UpgradeRun::changeIntoFolder() {
+    const std::optional<std::string> folder = form_.text(kFolderBox);
+    return folder && files_.changeDirectory(*folder);
+}
+
+bool UpgradeRun::copyNew() {
+    const std::optional<std::string> folder = form_.text(kFolderBox);
+    return folder && swap_.installNew(*folder);
+}
+
+}  // namespace
+
+void Command1_Click(Forms& form, FileSystem& files) {
+    UpgradeRun(form, files).run();
+}
+
+}  // namespace velk

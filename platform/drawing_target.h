@@ -1,0 +1,21 @@
+#pragma once
+#include "platform/units.h"
+
+namespace velk {
+
+// What the gradient painter draws on: an outer size, and filled boxes
+// in client coordinates, clipped to the client area.
+class DrawingTarget {
+public:
+    virtual ~DrawingTarget() = default;
+
+    // Outer size, frame (and for a window the caption bar) included.
+    // Real-valued: a target need not be a whole number of twips tall.
+    virtual double Width() const = 0;
+    virtual double Height() const = 0;
+
+    // Solid box between two opposite corners, filled and edged in one colour.
+    virtual void Line(Twip16 x1, Twip16 y1, Twip16 x2, Twip16 y2, Colour colour) = 0;
+};
+
+}  // namespace velk

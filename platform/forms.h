@@ -1,0 +1,39 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/controls.h"
+#include "platform/drawing_target.h"
+#include "platform/units.h"
+
+namespace velk {
+
+// What the window's handlers ask of a window system. Everything runs on the
+// one event thread; an operation that can fail says so in its result.
+class Forms : public DrawingTarget {
+public:
+    // The whole screen, in twips.
+    virtual Twip screenWidth() const = 0;
+    virtual Twip screenHeight() const = 0;
+
+    // Outer size, frame and caption included. Each call raises the window's
+    // Resize at once: the handler has run when the call returns.
+    virtual void setWidth(Twip width) = 0;
+    virtual void setHeight(Twip height) = 0;
+
+    // A label's text shows from its next repaint on.
+    [[nodiscard]] virtual bool setCaption(ControlId label, std::string_view text) = 0;
+    // Redraws the label before returning, without a trip through the event loop.
+    [[nodiscard]] virtual bool repaint(ControlId label) = 0;
+    // The text box's text exactly as the user left it.
+    [[nodiscard]] virtual std::optional<std::string> text(ControlId textBox) = 0;
+
+    // Modal to the window: one OK button, no icon. Returns once dismissed.
+    [[nodiscard]] virtual bool messageBox(std::string_view prompt, std::string_view title) = 0;
+
+    // Ends the whole program at once: nothing after the call runs.
+    [[noreturn]] virtual void end() = 0;
+};
+
+}  // namespace velk

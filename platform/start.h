@@ -1,0 +1,9 @@
+#pragma once
+
+namespace velk {
+
+// Hands the program to the window system: builds the window from its layout,
+// runs Load, shows it and handles events until the program ends.
+int startForms(int argc, char** argv);
+
+}  // namespace velk

@@ -1,0 +1,119 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "app/failure_route.h"
+#include "tests/support/upgrade_fixture.h"
+
+namespace velk::testing {
+namespace {
+
+using Files = std::map<std::string, std::string>;
+
+enum class Branch { Completes, FolderError, CopyFailure };
+
+// One failed step of the upgrade, given as the call that fails in it.
+struct Row {
+    int step;
+    const char* operation;
+    int call;  // which call of the operation in a run
+    Branch branch;
+    const char* workingDirectory;  // afterwards, for a run that returns
+    const char* installed;         // what velk.exe in the folder holds afterwards
+};
+
+constexpr const char* kOld = "old";
+constexpr const char* kNew = "new";
+
+const Row kRows[] = {
+    {3, "setCaption", 1, Branch::FolderError, "/start", kOld},
+    {4, "repaint", 1, Branch::FolderError, "/start", kOld},
+    {5, "currentDirectory", 1, Branch::FolderError, "/start", kOld},
+    {6, "setCaption", 2, Branch::FolderError, "/start", kOld},
+    {7, "repaint", 2, Branch::FolderError, "/start", kOld},
+    {8, "text", 1, Branch::FolderError, "/start", kOld},
+    {8, "changeDirectory", 1, Branch::FolderError, "/start", kOld},
+    {9, "setCaption", 3, Branch::FolderError, "/opt/velk", kOld},
+    {11, "repaint", 3, Branch::Completes, nullptr, kNew},
+    {12, "currentDirectory", 2, Branch::Completes, nullptr, kNew},
+    {12, "renameNoReplace", 1, Branch::Completes, nullptr, kNew},
+    {14, "setCaption", 4, Branch::FolderError, "/opt/velk", kOld},
+    {15, "repaint", 4, Branch::FolderError, "/opt/velk", kOld},
+    {16, "changeDirectory", 2, Branch::FolderError, "/opt/velk", kOld},
+    {17, "setCaption", 5, Branch::FolderError, "/start", kOld},
+    {18, "repaint", 5, Branch::FolderError, "/start", kOld},
+    {20, "text", 2, Branch::CopyFailure, nullptr, kOld},
+    {20, "copyToNew", 1, Branch::CopyFailure, nullptr, kOld},
+    {20, "replace", 1, Branch::CopyFailure, nullptr, kOld},
+    {22, "setCaption", 6, Branch::FolderError, "/start", kNew},
+    {23, "repaint", 6, Branch::FolderError, "/start", kNew},
+    {24, "messageBox", 1, Branch::FolderError, "/start", kNew},
+};
+
+std::string lastLines(const std::vector<std::string>& lines, std::size_t count) {
+    std::string joined;
+    for (std::size_t i = lines.size() - std::min(count, lines.size()); i < lines.size(); ++i)
+        joined += lines[i] + "\n";
+    return joined;
+}
+
+class RoutingTest : public UpgradeFixture, public ::testing::WithParamInterface<Row> {};
+
+TEST_P(RoutingTest, FailedStepTakesItsBranchAndKeepsAWholeProgramFile) {
+    const Row& row = GetParam();
+    transcript.failCall(row.operation, row.call);
+
+    const Ending ending = pressInstall();
+    const std::string tail = lastLines(transcript.lines(), 3);
+
+    switch (row.branch) {
+        case Branch::Completes:
+            ASSERT_EQ(ending, Ending::Ended) << transcript.text();
+            EXPECT_EQ(tail, "repaint Label3\nbox [Setup] \"Installation completed!\"\nend\n");
+            break;
+        case Branch::CopyFailure:
+            ASSERT_EQ(ending, Ending::Ended) << transcript.text();
+            EXPECT_NE(tail.find("box [Error] \"Either file \"velk.exe\" doesn't exist"), std::string::npos) << tail;
+            EXPECT_EQ(transcript.lines().back(), "end");
+            break;
+        case Branch::FolderError:
+            ASSERT_EQ(ending, Ending::Returned) << transcript.text();
+            EXPECT_EQ(lastLines(transcript.lines(), 2),
+                      "box [Setup] \"The folder or file does not exist! Please reenter.\"\n"
+                      "caption Label3 \"Please reenter the folder name(s).\"\n");
+            EXPECT_EQ(form.caption(ControlId::Label3), "Please reenter the folder name(s).");
+            EXPECT_EQ(files.workingDirectory(), row.workingDirectory);
+            break;
+    }
+    // Never neither: the folder holds exactly one whole velk.exe and no leftovers.
+    EXPECT_EQ(installation(), (Files{{"velk.exe", row.installed}})) << transcript.text();
+}
+
+INSTANTIATE_TEST_SUITE_P(EachFailableStep, RoutingTest, ::testing::ValuesIn(kRows), [](const auto& info) {
+    return "Step" + std::to_string(info.param.step) + "_" + info.param.operation + std::to_string(info.param.call);
+});
+
+// A press after a folder error starts with fresh flags: a removal that
+// fails is passed over again, and the run completes.
+TEST_F(UpgradeFixture, SecondPressAfterAFolderErrorStartsAfresh) {
+    transcript.failCall("setCaption", 4);  // the 60 % stage, after the removal
+    ASSERT_EQ(pressInstall(), Ending::Returned);
+
+    const std::size_t before = transcript.lines().size();
+    transcript.failCall("renameNoReplace", 1);
+    ASSERT_EQ(pressInstall(), Ending::Ended) << transcript.text();
+
+    EXPECT_EQ(transcript.lines()[before], "caption Label3 \"Gathering Information... 0%\"");
+    EXPECT_EQ(transcript.lines().end()[-2], "box [Setup] \"Installation completed!\"");
+    EXPECT_EQ(installation(), (Files{{"velk.exe", kNew}}));
+}
+
+TEST(FailureRouteTest, DecidesByTheTwoFlagsInOrder) {
+    EXPECT_EQ(routeFailure(true, std::nullopt), FailureRoute::GoOn);
+    EXPECT_EQ(routeFailure(true, true), FailureRoute::GoOn);
+    EXPECT_EQ(routeFailure(false, true), FailureRoute::CopyFailure);
+    EXPECT_EQ(routeFailure(false, false), FailureRoute::FolderError);
+    EXPECT_EQ(routeFailure(false, std::nullopt), FailureRoute::FolderError);
+}
+
+}  // namespace
+}  // namespace velk::testing

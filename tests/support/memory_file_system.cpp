@@ -1,0 +1,121 @@
+#include "tests/support/memory_file_system.h"
+
+#include <vector>
+
+namespace velk::testing {
+
+MemoryFileSystem::MemoryFileSystem(Transcript& transcript, std::string workingDirectory)
+    : transcript_(transcript), cwd_(resolve(workingDirectory)) {
+    addFolder(cwd_);
+}
+
+std::string MemoryFileSystem::resolve(const std::string& path) const {
+    const std::string full = !path.empty() && path[0] == '/' ? path : cwd_ + "/" + path;
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= full.size()) {
+        std::size_t slash = full.find('/', start);
+        if (slash == std::string::npos) slash = full.size();
+        const std::string part = full.substr(start, slash - start);
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        start = slash + 1;
+    }
+    std::string normal;
+    for (const std::string& part : parts) normal += "/" + part;
+    return normal.empty() ? "/" : normal;
+}
+
+bool MemoryFileSystem::isFolder(const std::string& absolute) const {
+    return absolute == "/" || folders_.count(absolute) != 0;
+}
+
+bool MemoryFileSystem::parentIsFolder(const std::string& absolute) const {
+    const std::size_t slash = absolute.find_last_of('/');
+    return isFolder(slash == 0 ? "/" : absolute.substr(0, slash));
+}
+
+void MemoryFileSystem::addFolder(const std::string& path) {
+    std::string absolute = resolve(path);
+    while (absolute != "/") {
+        folders_[absolute] = true;
+        absolute = absolute.substr(0, absolute.find_last_of('/'));
+        if (absolute.empty()) absolute = "/";
+    }
+}
+
+void MemoryFileSystem::addFile(const std::string& path, const std::string& content) {
+    files_[resolve(path)] = content;
+}
+
+std::optional<std::string> MemoryFileSystem::file(const std::string& path) const {
+    const auto found = files_.find(resolve(path));
+    if (found == files_.end()) return std::nullopt;
+    return found->second;
+}
+
+std::map<std::string, std::string> MemoryFileSystem::filesIn(const std::string& folder) const {
+    const std::string prefix = resolve(folder) + "/";
+    std::map<std::string, std::string> found;
+    for (const auto& [path, content] : files_)
+        if (path.compare(0, prefix.size(), prefix) == 0) found[path.substr(prefix.size())] = content;
+    return found;
+}
+
+std::optional<std::string> MemoryFileSystem::currentDirectory() {
+    if (!transcript_.record("currentDirectory", "currentDirectory is " + cwd_)) return std::nullopt;
+    return cwd_;
+}
+
+bool MemoryFileSystem::changeDirectory(const std::string& folder) {
+    if (!transcript_.record("changeDirectory", "changeDirectory " + quoted(folder))) return false;
+    if (folder.empty() || !isFolder(resolve(folder))) return false;
+    cwd_ = resolve(folder);
+    return true;
+}
+
+FileSystem::Exclusive MemoryFileSystem::renameNoReplace(const std::string& from, const std::string& to) {
+    if (!transcript_.record("renameNoReplace", "renameNoReplace " + from + " -> " + to)) return Exclusive::Failed;
+    const std::string source = resolve(from);
+    const std::string target = resolve(to);
+    if (!isFile(source) || !parentIsFolder(target)) return Exclusive::Failed;
+    if (isFile(target) || isFolder(target)) return Exclusive::NameTaken;
+    files_[target] = files_[source];
+    files_.erase(source);
+    return Exclusive::Done;
+}
+
+FileSystem::Exclusive MemoryFileSystem::copyToNew(const std::string& source, const std::string& to) {
+    if (!transcript_.record("copyToNew", "copyToNew " + source + " -> " + to)) return Exclusive::Failed;
+    const std::string from = resolve(source);
+    const std::string target = resolve(to);
+    if (!isFile(from) || !parentIsFolder(target)) return Exclusive::Failed;
+    if (isFile(target) || isFolder(target)) return Exclusive::NameTaken;
+    files_[target] = files_[from];
+    return Exclusive::Done;
+}
+
+bool MemoryFileSystem::replace(const std::string& from, const std::string& to) {
+    if (!transcript_.record("replace", "replace " + from + " -> " + to)) return false;
+    const std::string source = resolve(from);
+    const std::string target = resolve(to);
+    if (!isFile(source) || isFolder(target) || !parentIsFolder(target)) return false;
+    files_[target] = files_[source];
+    files_.erase(source);
+    return true;
+}
+
+bool MemoryFileSystem::removeFile(const std::string& path) {
+    if (!transcript_.record("removeFile", "removeFile " + path)) return false;
+    return files_.erase(resolve(path)) != 0;
+}
+
+bool MemoryFileSystem::sameFile(const std::string& a, const std::string& b) {
+    const bool same = isFile(resolve(a)) && resolve(a) == resolve(b);
+    return transcript_.record("sameFile", "sameFile " + a + " " + b + (same ? " yes" : " no")) && same;
+}
+
+}  // namespace velk::testing
