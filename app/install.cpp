@@ -83,9 +83,11 @@ void UpgradeRun::copyFailure() {
 }
 
 // The user is asked for the folder again, so whatever was moved aside goes
-// back first: the folder never stays without its program.
+// back first: the folder never stays without its program. The next press
+// must find the new file where this one did, so it starts from the same place.
 void UpgradeRun::folderError() {
     swap_.putOldBack();
+    if (!startDir_.empty()) static_cast<void>(files_.changeDirectory(startDir_));
     static_cast<void>(form_.messageBox(kFolderError, kApplicationTitle));
     static_cast<void>(form_.setCaption(kStatus, kReenter));
 }

@@ -115,8 +115,9 @@ TEST_P(FolderErrorTest, AsksAgainAfterTheTwentyPercentStage) {
 
     ASSERT_EQ(pressInstall(), Ending::Returned);
 
-    EXPECT_THAT(std::vector<std::string>(transcript.lines().end() - 4, transcript.lines().end()),
-                ElementsAre("caption Label3 \"Gathering Information... 20%\"", "repaint Label3",
+    EXPECT_THAT(std::vector<std::string>(transcript.lines().end() - 7, transcript.lines().end()),
+                ElementsAre("caption Label3 \"Gathering Information... 20%\"", "repaint Label3", "read Text1",
+                            "changeDirectory " + quoted(GetParam().folderText), "changeDirectory \"/start\"",
                             "box [Setup] \"The folder or file does not exist! Please reenter.\"",
                             "caption Label3 \"Please reenter the folder name(s).\""));
     EXPECT_EQ(form.caption(ControlId::Label3), "Please reenter the folder name(s).");

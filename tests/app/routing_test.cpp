@@ -17,7 +17,9 @@ struct Row {
     const char* operation;
     int call;  // which call of the operation in a run
     Branch branch;
-    const char* workingDirectory;  // afterwards, for a run that returns
+    // Afterwards, for a run that returns: always the starting one, so that the
+    // next press looks for the new file where this one did.
+    const char* workingDirectory;
     const char* installed;         // what velk.exe in the folder holds afterwards
 };
 
@@ -32,13 +34,13 @@ const Row kRows[] = {
     {7, "repaint", 2, Branch::FolderError, "/start", kOld},
     {8, "text", 1, Branch::FolderError, "/start", kOld},
     {8, "changeDirectory", 1, Branch::FolderError, "/start", kOld},
-    {9, "setCaption", 3, Branch::FolderError, "/opt/velk", kOld},
+    {9, "setCaption", 3, Branch::FolderError, "/start", kOld},
     {11, "repaint", 3, Branch::Completes, nullptr, kNew},
     {12, "currentDirectory", 2, Branch::Completes, nullptr, kNew},
     {12, "renameNoReplace", 1, Branch::Completes, nullptr, kNew},
-    {14, "setCaption", 4, Branch::FolderError, "/opt/velk", kOld},
-    {15, "repaint", 4, Branch::FolderError, "/opt/velk", kOld},
-    {16, "changeDirectory", 2, Branch::FolderError, "/opt/velk", kOld},
+    {14, "setCaption", 4, Branch::FolderError, "/start", kOld},
+    {15, "repaint", 4, Branch::FolderError, "/start", kOld},
+    {16, "changeDirectory", 2, Branch::FolderError, "/start", kOld},
     {17, "setCaption", 5, Branch::FolderError, "/start", kOld},
     {18, "repaint", 5, Branch::FolderError, "/start", kOld},
     {20, "text", 2, Branch::CopyFailure, nullptr, kOld},
