@@ -1,0 +1,271 @@
+#include <dirent.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <set>
+
+#include "app/form1_events.h"
+#include "platform/qt/posix_file_system.h"
+#include "tests/fs/temp_tree.h"
+#include "tests/support/memory_forms.h"
+
+namespace velk::testing {
+namespace {
+
+using Exclusive = FileSystem::Exclusive;
+
+std::set<std::string> namesIn(const std::string& folder) {
+    std::set<std::string> names;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (dirent* entry = readdir(dir))
+            if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..") names.insert(entry->d_name);
+        closedir(dir);
+    }
+    return names;
+}
+
+bool isLink(const std::string& path) {
+    struct stat status {};
+    return lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
+}
+
+ino_t inodeOf(const std::string& path) {
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
+}
+
+// The whole install against real folders: a start folder beside the new
+// program and an installation holding the old one.
+class DiskInstallTest : public ::testing::Test {
+protected:
+    DiskInstallTest() : form(transcript, 9600, 7200) {
+        tree.folder("start");
+        tree.file("start/velk.exe", "new program");
+        tree.folder("Velk");
+        tree.file("Velk/velk.exe", "old program");
+        form.typeFolder(tree.path("Velk/"));
+        EXPECT_EQ(chdir(tree.path("start").c_str()), 0);
+    }
+
+    // The last message box shown, or "" when the run returned without one.
+    std::string pressInstall() {
+        try {
+            Command1_Click(form, files);
+        } catch (const ProgramEnded&) {
+        }
+        for (auto line = transcript.lines().rbegin(); line != transcript.lines().rend(); ++line)
+            if (line->rfind("box ", 0) == 0) return line->substr(0, line->find(']') + 1);
+        return "";
+    }
+
+    std::string workingDirectory() { return files.currentDirectory().value_or("?"); }
+
+    TempTree tree;
+    Transcript transcript;
+    MemoryForms form;
+    PosixFileSystem files;
+};
+
+struct FolderCase {
+    const char* name;
+    const char* folder;  // created under the temporary root
+    const char* typed;   // what the user types, relative to the root
+};
+
+class FolderTextTest : public DiskInstallTest, public ::testing::WithParamInterface<FolderCase> {};
+
+TEST_P(FolderTextTest, ReplacesTheOldFileInPlaceAndLeavesNothingElse) {
+    tree.folder(GetParam().folder);
+    tree.file(std::string(GetParam().folder) + "/velk.exe", "old program");
+    form.typeFolder(tree.path(GetParam().typed));
+
+    EXPECT_EQ(pressInstall(), "box [Setup]") << transcript.text();
+    EXPECT_EQ(contentOf(tree.path(std::string(GetParam().folder) + "/velk.exe")), "new program");
+    EXPECT_THAT(namesIn(tree.path(GetParam().folder)), ::testing::ElementsAre("velk.exe"));
+    EXPECT_EQ(contentOf(tree.path("start/velk.exe")), "new program");
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, FolderTextTest,
+                         ::testing::Values(FolderCase{"TrailingSeparator", "Velk", "Velk/"},
+                                           FolderCase{"NoTrailingSeparator", "Velk", "Velk"},
+                                           FolderCase{"DoubledSeparator", "Velk", "Velk//"},
+                                           FolderCase{"NonAsciiAndSpaces", "Prögramme/Vélk 3 ß", "Prögramme/Vélk 3 ß/"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DiskInstallTest, FolderWithoutOldFileGetsTheNewOne) {
+    ASSERT_EQ(unlink(tree.path("Velk/velk.exe").c_str()), 0);
+    EXPECT_EQ(pressInstall(), "box [Setup]");
+    EXPECT_EQ(contentOf(tree.path("Velk/velk.exe")), "new program");
+    EXPECT_THAT(namesIn(tree.path("Velk")), ::testing::ElementsAre("velk.exe"));
+}
+
+TEST_F(DiskInstallTest, MissingNewFileKeepsTheOldOneAndLeavesNoStrayFiles) {
+    ASSERT_EQ(unlink(tree.path("start/velk.exe").c_str()), 0);
+    EXPECT_EQ(pressInstall(), "box [Error]");
+    EXPECT_EQ(contentOf(tree.path("Velk/velk.exe")), "old program");
+    EXPECT_THAT(namesIn(tree.path("Velk")), ::testing::ElementsAre("velk.exe"));
+}
+
+TEST_F(DiskInstallTest, DirectoryNamedLikeTheProgramIsLeftAloneAndReported) {
+    ASSERT_EQ(unlink(tree.path("Velk/velk.exe").c_str()), 0);
+    tree.folder("Velk/velk.exe");
+    tree.file("Velk/velk.exe/inside", "kept");
+    EXPECT_EQ(pressInstall(), "box [Error]");
+    EXPECT_EQ(contentOf(tree.path("Velk/velk.exe/inside")), "kept");
+    EXPECT_THAT(namesIn(tree.path("Velk")), ::testing::ElementsAre("velk.exe"));
+}
+
+TEST_F(DiskInstallTest, LinkAtTheProgramIsReplacedNotWrittenThrough) {
+    tree.file("elsewhere", "someone else's file");
+    ASSERT_EQ(unlink(tree.path("Velk/velk.exe").c_str()), 0);
+    ASSERT_EQ(symlink(tree.path("elsewhere").c_str(), tree.path("Velk/velk.exe").c_str()), 0);
+
+    EXPECT_EQ(pressInstall(), "box [Setup]");
+    EXPECT_FALSE(isLink(tree.path("Velk/velk.exe")));
+    EXPECT_EQ(contentOf(tree.path("Velk/velk.exe")), "new program");
+    EXPECT_EQ(contentOf(tree.path("elsewhere")), "someone else's file");
+    EXPECT_THAT(namesIn(tree.path("Velk")), ::testing::ElementsAre("velk.exe"));
+}
+
+TEST_F(DiskInstallTest, StartingFolderAsTargetLeavesTheFileUntouched) {
+    const ino_t before = inodeOf(tree.path("start/velk.exe"));
+    form.typeFolder(tree.path("start/"));
+    EXPECT_EQ(pressInstall(), "box [Setup]");
+    EXPECT_EQ(inodeOf(tree.path("start/velk.exe")), before);
+    EXPECT_EQ(contentOf(tree.path("start/velk.exe")), "new program");
+    EXPECT_THAT(namesIn(tree.path("start")), ::testing::ElementsAre("velk.exe"));
+}
+
+// The same folder reached by another text (a link to it) is the same file.
+TEST_F(DiskInstallTest, StartingFolderByAnotherNameIsRecognisedByIdentity) {
+    ASSERT_EQ(symlink(tree.path("start").c_str(), tree.path("alias").c_str()), 0);
+    form.typeFolder(tree.path("alias/"));
+    EXPECT_EQ(pressInstall(), "box [Setup]");
+    EXPECT_EQ(contentOf(tree.path("start/velk.exe")), "new program");
+    EXPECT_THAT(namesIn(tree.path("start")), ::testing::ElementsAre("velk.exe"));
+}
+
+TEST_F(DiskInstallTest, LeftoversOfAnEarlierRunAreNotOverwritten) {
+    tree.file("Velk/velk.exe.old", "backup kept from before");
+    ASSERT_EQ(symlink(tree.path("elsewhere").c_str(), tree.path("Velk/velk.exe.new").c_str()), 0);
+    EXPECT_EQ(pressInstall(), "box [Setup]");
+    EXPECT_EQ(contentOf(tree.path("Velk/velk.exe")), "new program");
+    EXPECT_EQ(contentOf(tree.path("Velk/velk.exe.old")), "backup kept from before");
+    EXPECT_FALSE(contentOf(tree.path("elsewhere")));  // nothing written through the dangling link
+    EXPECT_THAT(namesIn(tree.path("Velk")), ::testing::ElementsAre("velk.exe", "velk.exe.new", "velk.exe.old"));
+}
+
+struct BadFolder {
+    const char* name;
+    const char* typed;  // relative to the root; "" stays empty
+};
+
+class BadFolderTest : public DiskInstallTest, public ::testing::WithParamInterface<BadFolder> {};
+
+TEST_P(BadFolderTest, IsAFolderErrorAndTouchesNothing) {
+    tree.file("a file", "x");
+    const std::string typed = GetParam().typed;
+    form.typeFolder(typed.empty() ? "" : tree.path(typed));
+
+    EXPECT_EQ(pressInstall(), "box [Setup]");
+    EXPECT_EQ(transcript.lines().back(), "caption Label3 \"Please reenter the folder name(s).\"");
+    EXPECT_EQ(workingDirectory(), tree.path("start"));
+    EXPECT_EQ(contentOf(tree.path("Velk/velk.exe")), "old program");
+    EXPECT_EQ(contentOf(tree.path("start/velk.exe")), "new program");
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, BadFolderTest,
+                         ::testing::Values(BadFolder{"Empty", ""}, BadFolder{"Missing", "nowhere/"},
+                                           BadFolder{"AFile", "a file"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A folder the user may not write: removal and copy both fail, and the old
+// file stays. Root may write anywhere, so then the run happens in a child
+// process that has given up root.
+TEST_F(DiskInstallTest, ReadOnlyFolderKeepsTheOldFileAndReportsTheCopyFailure) {
+    ASSERT_EQ(chmod(tree.path("Velk").c_str(), 0555), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        constexpr uid_t kNobody = 65534;
+        if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(2);
+        const std::string box = pressInstall();
+        _exit(box == "box [Error]" ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the run did not end in the Error box; 2: could not drop root";
+    EXPECT_EQ(contentOf(tree.path("Velk/velk.exe")), "old program");
+    EXPECT_THAT(namesIn(tree.path("Velk")), ::testing::ElementsAre("velk.exe"));
+}
+
+// The primitives on their own.
+class PosixPrimitiveTest : public ::testing::Test {
+protected:
+    PosixPrimitiveTest() {
+        tree.folder("d");
+        tree.file("d/a", "A");
+        tree.file("d/b", "B");
+    }
+    TempTree tree;
+    PosixFileSystem files;
+};
+
+TEST_F(PosixPrimitiveTest, RenameNoReplaceNeverOverwritesAndNeverMovesAFolder) {
+    EXPECT_EQ(files.renameNoReplace(tree.path("d/a"), tree.path("d/b")), Exclusive::NameTaken);
+    EXPECT_EQ(contentOf(tree.path("d/b")), "B");
+    EXPECT_EQ(files.renameNoReplace(tree.path("d"), tree.path("e")), Exclusive::Failed);
+    EXPECT_EQ(files.renameNoReplace(tree.path("d/none"), tree.path("d/c")), Exclusive::Failed);
+    EXPECT_EQ(files.renameNoReplace(tree.path("d/a"), tree.path("d/c")), Exclusive::Done);
+    EXPECT_EQ(contentOf(tree.path("d/c")), "A");
+    EXPECT_FALSE(contentOf(tree.path("d/a")));
+}
+
+TEST_F(PosixPrimitiveTest, CopyToNewCreatesOnlyAFreshCompleteFile) {
+    ASSERT_EQ(symlink(tree.path("d/target").c_str(), tree.path("d/dangling").c_str()), 0);
+    EXPECT_EQ(files.copyToNew(tree.path("d/a"), tree.path("d/b")), Exclusive::NameTaken);
+    EXPECT_EQ(files.copyToNew(tree.path("d/a"), tree.path("d/dangling")), Exclusive::NameTaken);
+    EXPECT_FALSE(contentOf(tree.path("d/target")));
+    EXPECT_EQ(files.copyToNew(tree.path("d"), tree.path("d/c")), Exclusive::Failed);
+    EXPECT_FALSE(contentOf(tree.path("d/c"))) << "no partial file after a failed copy";
+    EXPECT_EQ(files.copyToNew(tree.path("d/a"), tree.path("d/c")), Exclusive::Done);
+    EXPECT_EQ(contentOf(tree.path("d/c")), "A");
+}
+
+TEST_F(PosixPrimitiveTest, CopyOfALargeFileIsComplete) {
+    std::string large(3 * 65536 + 17, '\0');
+    for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 31);
+    tree.file("d/large", large);
+    ASSERT_EQ(files.copyToNew(tree.path("d/large"), tree.path("d/copy")), Exclusive::Done);
+    EXPECT_EQ(contentOf(tree.path("d/copy")), large);
+}
+
+TEST_F(PosixPrimitiveTest, ReplaceSwapsTheNameAtomicallyButNeverOverAFolder) {
+    tree.folder("d/folder");
+    EXPECT_FALSE(files.replace(tree.path("d/a"), tree.path("d/folder")));
+    EXPECT_EQ(contentOf(tree.path("d/a")), "A");
+    EXPECT_TRUE(files.replace(tree.path("d/a"), tree.path("d/b")));
+    EXPECT_EQ(contentOf(tree.path("d/b")), "A");
+    EXPECT_FALSE(contentOf(tree.path("d/a")));
+}
+
+TEST_F(PosixPrimitiveTest, SameFileComparesIdentityNotText) {
+    ASSERT_EQ(link(tree.path("d/a").c_str(), tree.path("d/hard").c_str()), 0);
+    EXPECT_TRUE(files.sameFile(tree.path("d/a"), tree.path("d/../d/hard")));
+    EXPECT_FALSE(files.sameFile(tree.path("d/a"), tree.path("d/b")));
+    EXPECT_FALSE(files.sameFile(tree.path("d/none"), tree.path("d/none")));
+}
+
+TEST_F(PosixPrimitiveTest, ChangeDirectoryRefusesEmptyTextsAndFiles) {
+    EXPECT_FALSE(files.changeDirectory(""));
+    EXPECT_FALSE(files.changeDirectory(tree.path("d/a")));
+    EXPECT_TRUE(files.changeDirectory(tree.path("d/")));
+    EXPECT_EQ(files.currentDirectory(), tree.path("d"));
+}
+
+}  // namespace
+}  // namespace velk::testing
