@@ -1,0 +1,115 @@
+"""A private X display with a window manager, and the keyboard and screen of it."""
+import os
+import re
+import subprocess
+import tempfile
+import time
+
+
+class Desktop:
+    """Xvfb on a display number of its own (-displayfd), with openbox."""
+
+    def __init__(self, width=1024, height=768):
+        self.width, self.height = width, height
+        self._home = tempfile.mkdtemp(prefix="velk-desktop-")
+        self._auth = os.path.join(self._home, "Xauthority")
+        open(self._auth, "w").close()
+        read_end, write_end = os.pipe()
+        self._xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24",
+             "-nolisten", "tcp", "-noreset", "-auth", self._auth],
+            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as pipe:
+            number = pipe.readline().strip()
+        if not number:
+            raise RuntimeError("Xvfb did not start")
+        self.display = ":" + number
+        self.env = dict(os.environ, DISPLAY=self.display, XAUTHORITY=self._auth)
+        self.env.pop("WAYLAND_DISPLAY", None)
+        self._wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self._wait_for_window_manager()
+
+    def _wait_for_window_manager(self):
+        deadline = time.time() + 10
+        while time.time() < deadline:
+            probe = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
+                                   capture_output=True, text=True)
+            if "window id" in probe.stdout:
+                return
+            time.sleep(0.1)
+        raise RuntimeError("openbox did not start")
+
+    def close(self):
+        for process in (self._wm, self._xvfb):
+            process.terminate()
+            try:
+                process.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def xdotool(self, *args):
+        result = subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True)
+        return result.stdout.strip() if result.returncode == 0 else None
+
+    def windows_named(self, title):
+        """Visible top-level windows whose title is exactly `title`."""
+        found = self.xdotool("search", "--onlyvisible", "--name", "^" + re.escape(title) + "$")
+        return found.split() if found else []
+
+    def wait_for_window(self, titles, timeout=60):
+        """The first of `titles` to appear, as (title, window id), or (None, None)."""
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            for title in titles:
+                ids = self.windows_named(title)
+                if ids:
+                    return title, ids[0]
+            time.sleep(0.2)
+        return None, None
+
+    def activate(self, window):
+        self.xdotool("windowactivate", "--sync", window)
+        time.sleep(0.3)
+
+    def key(self, *keys):
+        for key in keys:
+            self.xdotool("key", "--clearmodifiers", key)
+            time.sleep(0.15)
+
+    # Characters outside ASCII go in by keysym: `xdotool type` garbles them.
+    _KEYSYMS = {"é": "eacute", "ö": "odiaeresis", "ü": "udiaeresis", "ß": "ssharp", "å": "aring",
+                "Ö": "Odiaeresis", "É": "Eacute"}
+
+    def type_text(self, text):
+        ascii_run = ""
+        for char in text:
+            if char in self._KEYSYMS:
+                if ascii_run:
+                    self.xdotool("type", "--delay", "20", ascii_run)
+                    ascii_run = ""
+                self.xdotool("key", self._KEYSYMS[char])
+            else:
+                ascii_run += char
+        if ascii_run:
+            self.xdotool("type", "--delay", "20", ascii_run)
+        time.sleep(0.2)
+
+    def screenshot(self, path):
+        subprocess.run(["import", "-window", "root", path], env=self.env, check=True,
+                       capture_output=True)
+
+    def pixel(self, path, x, y):
+        """(red, green, blue) of one pixel of a screenshot."""
+        out = subprocess.run(["convert", path, "-crop", f"1x1+{x}+{y}", "-depth", "8", "txt:-"],
+                             capture_output=True, text=True, check=True).stdout
+        match = re.search(r"\((\d+),(\d+),(\d+)", out.splitlines()[-1])
+        return tuple(int(v) for v in match.groups())
