@@ -1,0 +1,57 @@
+#include "platform/qt/display_guard.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMessageLogContext>
+#include <QString>
+#include <QtGlobal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace velk {
+namespace {
+
+struct HeldMessage {
+    QtMsgType type;
+    QString text;
+};
+
+QtMessageHandler previousHandler = nullptr;
+QList<HeldMessage>* heldMessages = nullptr;
+std::string program;
+
+void reportNoDisplay() {
+    const QByteArray display = qgetenv("DISPLAY");
+    const std::string which = display.isEmpty() ? std::string("DISPLAY is not set")
+                                                : "cannot open display " + display.toStdString();
+    std::fprintf(stderr, "%s: no window system to show the window on (%s); without a desktop, run: xvfb-run %s\n",
+                 program.c_str(), which.c_str(), program.c_str());
+    std::fflush(stderr);
+    std::_Exit(EXIT_FAILURE);
+}
+
+void holdMessage(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type == QtFatalMsg) reportNoDisplay();
+    heldMessages->append({type, text});
+}
+
+}  // namespace
+
+DisplayGuard::DisplayGuard(const char* programPath) {
+    program = programPath;
+    heldMessages = new QList<HeldMessage>;
+    previousHandler = qInstallMessageHandler(holdMessage);
+}
+
+DisplayGuard::~DisplayGuard() {
+    qInstallMessageHandler(previousHandler);
+    for (const HeldMessage& message : *heldMessages) {
+        const QMessageLogContext context;
+        qt_message_output(message.type, context, message.text);
+    }
+    delete heldMessages;
+    heldMessages = nullptr;
+}
+
+}  // namespace velk

@@ -1,0 +1,232 @@
+#include "platform/qt/form1_window.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <vector>
+
+#include "platform/qt/qt_colour.h"
+#include "platform/qt/qt_text.h"
+
+namespace velk {
+namespace {
+
+std::size_t slotOf(ControlId id) {
+    return static_cast<std::size_t>(id);
+}
+
+Qt::WindowFlags flagsFor(const FormLayout& layout) {
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (layout.minButton) flags |= Qt::WindowMinimizeButtonHint;
+    if (layout.maxButton) flags |= Qt::WindowMaximizeButtonHint;
+    return flags;
+}
+
+}  // namespace
+
+Form1Window::Form1Window(const FormLayout& layout)
+    : QDialog(nullptr, flagsFor(layout)),
+      layout_(layout),
+      surface_(toQColor(layout.backColour), scale().devicePixelRatio()) {
+    setWindowTitle(toQString(layout.caption));
+    setAttribute(Qt::WA_OpaquePaintEvent);  // the surface covers every pixel
+
+    for (const ControlLayout& control : layout.controls) buildControl(control);
+
+    // Labels lie on the window's surface, under the box and the buttons.
+    for (const ControlLayout& control : layout.controls)
+        if (control.kind == ControlKind::Label) controls_[slotOf(control.id)]->lower();
+
+    std::vector<const ControlLayout*> focusable;
+    for (const ControlLayout& control : layout.controls)
+        if (control.kind != ControlKind::Label) focusable.push_back(&control);
+    std::sort(focusable.begin(), focusable.end(),
+              [](const ControlLayout* a, const ControlLayout* b) { return a->tabIndex < b->tabIndex; });
+    for (std::size_t i = 1; i < focusable.size(); ++i)
+        setTabOrder(controls_[slotOf(focusable[i - 1]->id)], controls_[slotOf(focusable[i]->id)]);
+    if (!focusable.empty()) controls_[slotOf(focusable.front()->id)]->setFocus();
+
+    // The layout places the client area inside a frame of its own design;
+    // that frame's outer corner is where the window goes.
+    const TwipScale twips = scale();
+    const int frameSide = twips.toPixels(layout.client.left);
+    const int frameTop = twips.toPixels(layout.client.top);
+    frame_ = QMargins(frameSide, frameTop, frameSide, frameSide);
+    outerCorner_ = screenRect().topLeft();
+    outer_ = QSize(twips.toPixels(layout.client.width), twips.toPixels(layout.client.height)) +
+             QSize(frame_.left() + frame_.right(), frame_.top() + frame_.bottom());
+    move(outerCorner_);
+    applyOuterSize();
+}
+
+void Form1Window::buildControl(const ControlLayout& control) {
+    const TwipScale twips = scale();
+    QWidget* widget = nullptr;
+    switch (control.kind) {
+        case ControlKind::Label: {
+            auto* label = new QLabel(this);
+            label->setTextFormat(Qt::PlainText);
+            label->setText(toQString(control.text));
+            label->setWordWrap(true);
+            label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            label->setFocusPolicy(Qt::NoFocus);
+            QPalette palette = label->palette();
+            palette.setColor(QPalette::WindowText, toQColor(layout_.labelForeColour));
+            label->setPalette(palette);
+            widget = label;
+            break;
+        }
+        case ControlKind::TextBox: {
+            auto* box = new QLineEdit(toQString(control.text), this);
+            box->setMaxLength(INT_MAX);
+            widget = box;
+            break;
+        }
+        case ControlKind::CommandButton: {
+            auto* button = new QPushButton(toQString(control.text), this);
+            button->setAutoDefault(true);
+            button->setDefault(control.id == layout_.defaultButton);
+            const ControlId id = control.id;
+            connect(button, &QPushButton::clicked, this, [this, id] { emit buttonClicked(id); });
+            widget = button;
+            break;
+        }
+    }
+    widget->setObjectName(toQString(control.name));
+    widget->setGeometry(twips.toPixels(control.left), twips.toPixels(control.top), twips.toPixels(control.width),
+                        twips.toPixels(control.height));
+    controls_[slotOf(control.id)] = widget;
+}
+
+TwipScale Form1Window::scale() const {
+    const QScreen* where = screen();
+    return TwipScale(where->logicalDotsPerInch(), where->devicePixelRatio());
+}
+
+QRect Form1Window::screenRect() const {
+    return screen()->geometry();
+}
+
+QSize Form1Window::outerSize() const {
+    return size() + QSize(frame_.left() + frame_.right(), frame_.top() + frame_.bottom());
+}
+
+void Form1Window::setOuterWidth(int pixels) {
+    outer_.setWidth(pixels);
+    applyOuterSize();
+}
+
+void Form1Window::setOuterHeight(int pixels) {
+    outer_.setHeight(pixels);
+    applyOuterSize();
+}
+
+// The surface takes the new size before the widget does, so that the resize
+// event that follows is known to be the program's own.
+void Form1Window::applyOuterSize() {
+    const QSize client(std::max(1, outer_.width() - frame_.left() - frame_.right()),
+                       std::max(1, outer_.height() - frame_.top() - frame_.bottom()));
+    surface_.resize(surfaceSizeFor(client));
+    setFixedSize(client);
+    update();
+}
+
+QSize Form1Window::surfaceSizeFor(QSize client) const {
+    const double ratio = scale().devicePixelRatio();
+    return QSize(static_cast<int>(std::ceil(client.width() * ratio)),
+                 static_cast<int>(std::ceil(client.height() * ratio)));
+}
+
+void Form1Window::fillBox(double x1, double y1, double x2, double y2, QColor colour) {
+    const TwipScale twips = scale();
+    const QRect box(QPoint(twips.toDevicePixels(std::min(x1, x2)), twips.toDevicePixels(std::min(y1, y2))),
+                    QPoint(twips.toDevicePixels(std::max(x1, x2)), twips.toDevicePixels(std::max(y1, y2))));
+    surface_.fillBox(box, colour);
+    const double ratio = twips.devicePixelRatio();
+    update(QRectF(box.left() / ratio, box.top() / ratio, (box.width() + 1) / ratio, (box.height() + 1) / ratio)
+               .toAlignedRect());
+}
+
+QLabel* Form1Window::label(ControlId id) const {
+    return qobject_cast<QLabel*>(controls_[slotOf(id)]);
+}
+
+QLineEdit* Form1Window::textBox(ControlId id) const {
+    return qobject_cast<QLineEdit*>(controls_[slotOf(id)]);
+}
+
+QPushButton* Form1Window::button(ControlId id) const {
+    return qobject_cast<QPushButton*>(controls_[slotOf(id)]);
+}
+
+void Form1Window::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), toQColor(layout_.backColour));
+    painter.drawImage(QPointF(0, 0), surface_.image());
+    if (!exposed_) {
+        exposed_ = true;
+        QTimer::singleShot(0, this, &Form1Window::adoptRealFrame);
+    }
+}
+
+// Escape is the cancel button's key wherever the focus is. The dialog's own
+// reject() is left alone: closing the window must not count as Cancel.
+void Form1Window::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Cancel)) {
+        button(layout_.cancelButton)->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void Form1Window::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    emit closedByWindowSystem();
+}
+
+void Form1Window::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    if (surfaceSizeFor(size()) != surface_.image().size()) {
+        outer_ = outerSize();
+        surface_.resize(surfaceSizeFor(size()));
+        emit resizedByWindowSystem();
+    }
+    if (exposed_) adoptRealFrame();
+}
+
+void Form1Window::moveEvent(QMoveEvent* event) {
+    QDialog::moveEvent(event);
+    if (exposed_) adoptRealFrame();
+}
+
+void Form1Window::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && exposed_) adoptRealFrame();
+}
+
+// Frames differ between window managers and are known only once the window
+// is on screen: from then on the client area is sized so that the frame,
+// not the client, has the outer size asked for.
+void Form1Window::adoptRealFrame() {
+    const QWindow* native = windowHandle();
+    if (native == nullptr || !isVisible()) return;
+    const QMargins real = native->frameMargins();
+    if (real == frame_) return;
+    frame_ = real;
+    move(outerCorner_);
+    const QSize before = size();
+    applyOuterSize();
+    if (size() != before) emit resizedByWindowSystem();
+}
+
+}  // namespace velk

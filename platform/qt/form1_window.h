@@ -1,0 +1,70 @@
+#pragma once
+#include <QDialog>
+#include <QMargins>
+#include <array>
+
+#include "app/form1_layout.h"
+#include "platform/qt/backing_surface.h"
+#include "platform/qt/twip_scale.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace velk {
+
+// The upgrade window as native widgets, built from its layout table. It only
+// translates: clicks, the cancel key and a close by the window system leave
+// it as signals; what they mean is decided elsewhere.
+class Form1Window final : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit Form1Window(const FormLayout& layout);
+
+    TwipScale scale() const;
+    QRect screenRect() const;  // logical pixels
+    QSize outerSize() const;   // logical pixels, frame and caption included
+    void setOuterWidth(int pixels);
+    void setOuterHeight(int pixels);
+
+    // A box in client twips, drawn on the backing surface and shown.
+    void fillBox(double x1, double y1, double x2, double y2, QColor colour);
+    const QImage& surface() const { return surface_.image(); }
+
+    QLabel* label(ControlId id) const;
+    QLineEdit* textBox(ControlId id) const;
+    QPushButton* button(ControlId id) const;
+
+signals:
+    void buttonClicked(velk::ControlId id);
+    void closedByWindowSystem();
+    // The client area changed size without the program asking for it.
+    void resizedByWindowSystem();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void buildControl(const ControlLayout& control);
+    void applyOuterSize();
+    void adoptRealFrame();
+    QSize surfaceSizeFor(QSize client) const;
+
+    const FormLayout& layout_;
+    std::array<QWidget*, 6> controls_{};
+    BackingSurface surface_;
+    // Frame and caption around the client area. Until the window system has
+    // framed the window they are the ones the layout was designed with.
+    QMargins frame_;
+    QPoint outerCorner_;  // logical screen pixels
+    QSize outer_;         // the outer size asked for
+    bool exposed_ = false;
+};
+
+}  // namespace velk

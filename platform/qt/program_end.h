@@ -1,0 +1,9 @@
+#pragma once
+
+namespace velk {
+
+// Flushes the standard streams and ends the process on the spot: no static
+// destructor runs while window objects are alive, and no event is handled.
+[[noreturn]] void endProgramNow();
+
+}  // namespace velk

@@ -1,0 +1,12 @@
+#pragma once
+#include <QColor>
+
+#include "platform/units.h"
+
+namespace velk {
+
+inline QColor toQColor(Colour colour) {
+    return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+}
+
+}  // namespace velk

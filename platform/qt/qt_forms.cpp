@@ -1,0 +1,79 @@
+#include "platform/qt/qt_forms.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <cmath>
+
+#include "paint/form1_resize.h"
+#include "platform/qt/form1_window.h"
+#include "platform/qt/message_box.h"
+#include "platform/qt/program_end.h"
+#include "platform/qt/qt_colour.h"
+#include "platform/qt/qt_text.h"
+
+namespace velk {
+
+Twip QtForms::screenWidth() const {
+    return static_cast<Twip>(std::lrint(window_.scale().toTwips(window_.screenRect().width())));
+}
+
+Twip QtForms::screenHeight() const {
+    return static_cast<Twip>(std::lrint(window_.scale().toTwips(window_.screenRect().height())));
+}
+
+// A hidden window gets no resize event, so the size change paints here,
+// inside the call, as Resize must.
+void QtForms::setWidth(Twip width) {
+    window_.setOuterWidth(window_.scale().toPixels(width));
+    Form1_Resize(*this);
+}
+
+void QtForms::setHeight(Twip height) {
+    window_.setOuterHeight(window_.scale().toPixels(height));
+    Form1_Resize(*this);
+}
+
+double QtForms::Width() const {
+    return window_.scale().toTwips(window_.outerSize().width());
+}
+
+double QtForms::Height() const {
+    return window_.scale().toTwips(window_.outerSize().height());
+}
+
+void QtForms::Line(Twip16 x1, Twip16 y1, Twip16 x2, Twip16 y2, Colour colour) {
+    window_.fillBox(x1, y1, x2, y2, toQColor(colour));
+}
+
+bool QtForms::setCaption(ControlId label, std::string_view text) {
+    QLabel* target = window_.label(label);
+    if (target == nullptr) return false;
+    target->setText(toQString(text));
+    return true;
+}
+
+// QWidget::repaint paints at once, the window's surface behind the
+// transparent label included, and hands the pixels to the window system.
+bool QtForms::repaint(ControlId label) {
+    QLabel* target = window_.label(label);
+    if (target == nullptr) return false;
+    target->repaint();
+    return true;
+}
+
+std::optional<std::string> QtForms::text(ControlId textBox) {
+    const QLineEdit* box = window_.textBox(textBox);
+    if (box == nullptr) return std::nullopt;
+    return toUtf8(box->text());
+}
+
+bool QtForms::messageBox(std::string_view prompt, std::string_view title) {
+    showMessageBox(window_, prompt, title);
+    return true;
+}
+
+void QtForms::end() {
+    endProgramNow();
+}
+
+}  // namespace velk

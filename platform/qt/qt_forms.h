@@ -1,0 +1,31 @@
+#pragma once
+#include "platform/forms.h"
+
+namespace velk {
+
+class Form1Window;
+
+// What the handlers ask of the window, carried out on the Qt window.
+class QtForms final : public Forms {
+public:
+    explicit QtForms(Form1Window& window) : window_(window) {}
+
+    Twip screenWidth() const override;
+    Twip screenHeight() const override;
+    void setWidth(Twip width) override;
+    void setHeight(Twip height) override;
+    double Width() const override;
+    double Height() const override;
+    void Line(Twip16 x1, Twip16 y1, Twip16 x2, Twip16 y2, Colour colour) override;
+
+    bool setCaption(ControlId label, std::string_view text) override;
+    bool repaint(ControlId label) override;
+    std::optional<std::string> text(ControlId textBox) override;
+    bool messageBox(std::string_view prompt, std::string_view title) override;
+    [[noreturn]] void end() override;
+
+private:
+    Form1Window& window_;
+};
+
+}  // namespace velk

@@ -1,0 +1,25 @@
+#include <QApplication>
+#include <memory>
+
+#include "platform/qt/access_key_style.h"
+#include "platform/qt/display_guard.h"
+#include "platform/qt/form1_program.h"
+#include "platform/qt/posix_file_system.h"
+#include "platform/start.h"
+
+namespace velk {
+
+int startForms(int argc, char** argv) {
+    std::unique_ptr<QApplication> application;
+    {
+        const DisplayGuard guard(argc > 0 ? argv[0] : "velk-setup");
+        application = std::make_unique<QApplication>(argc, argv);
+    }
+    QApplication::setStyle(new AccessKeyStyle);
+    PosixFileSystem files;
+    Form1Program program(files);
+    program.start();
+    return QApplication::exec();
+}
+
+}  // namespace velk

@@ -1,0 +1,25 @@
+#include "platform/qt/twip_scale.h"
+
+#include <cmath>
+
+namespace velk {
+namespace {
+
+constexpr double kTwipsPerInch = 1440.0;
+
+}  // namespace
+
+// lrint rounds a half to the even neighbour, as every rounding in this program does.
+int TwipScale::toPixels(double twips) const {
+    return static_cast<int>(std::lrint(twips * logicalDpi_ / kTwipsPerInch));
+}
+
+double TwipScale::toTwips(int pixels) const {
+    return pixels * kTwipsPerInch / logicalDpi_;
+}
+
+int TwipScale::toDevicePixels(double twips) const {
+    return static_cast<int>(std::lrint(twips * logicalDpi_ * devicePixelRatio_ / kTwipsPerInch));
+}
+
+}  // namespace velk
