@@ -5,6 +5,7 @@
 #include "platform/qt/display_guard.h"
 #include "platform/qt/form1_program.h"
 #include "platform/qt/posix_file_system.h"
+#include "platform/qt/window_icon.h"
 #include "platform/start.h"
 
 namespace velk {
@@ -16,6 +17,7 @@ int startForms(int argc, char** argv) {
         application = std::make_unique<QApplication>(argc, argv);
     }
     QApplication::setStyle(new AccessKeyStyle);
+    QApplication::setWindowIcon(programIcon());
     PosixFileSystem files;
     Form1Program program(files);
     program.start();

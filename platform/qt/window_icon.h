@@ -1,0 +1,17 @@
+#pragma once
+#include <QIcon>
+#include <QImage>
+
+namespace velk::art {
+struct Image;
+}
+
+namespace velk {
+
+// One image of the program's pixel art, transparent where nothing is drawn.
+QImage toQImage(const art::Image& image);
+
+// The program's icon in the sizes it is drawn in, 32 and 16 pixels.
+QIcon programIcon();
+
+}  // namespace velk
