@@ -1,0 +1,72 @@
+#pragma once
+#include <windows.h>
+
+#include <array>
+
+#include "app/form1_layout.h"
+#include "platform/forms.h"
+#include "platform/win32/backing_surface.h"
+#include "platform/win32/win32_file_system.h"
+
+namespace velk::win32 {
+
+// Form1 as a Win32 window built from the layout table, and the forms run
+// time that its handlers call. It only translates: every behaviour is in
+// the handlers.
+class FormWindow final : public Forms {
+public:
+    explicit FormWindow(HINSTANCE instance) : instance_(instance) {}
+    ~FormWindow() override;
+
+    // The window and its controls, hidden, as the layout gives them.
+    [[nodiscard]] bool create();
+    // Runs Load, shows the window with the focus on Install, handles
+    // messages until the window is closed.
+    int run();
+
+    Twip screenWidth() const override;
+    Twip screenHeight() const override;
+    void setWidth(Twip width) override;
+    void setHeight(Twip height) override;
+    double Width() const override;
+    double Height() const override;
+    void Line(Twip16 x1, Twip16 y1, Twip16 x2, Twip16 y2, Colour colour) override;
+    bool setCaption(ControlId label, std::string_view text) override;
+    bool repaint(ControlId label) override;
+    std::optional<std::string> text(ControlId textBox) override;
+    bool messageBox(std::string_view prompt, std::string_view title) override;
+    [[noreturn]] void end() override;
+
+private:
+    static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT labelColours(HDC dc, HWND label);
+    void command(int id, int notification, HWND from);
+    void defaultFollowsFocus();
+    void paint();
+
+    [[nodiscard]] bool registerClass();
+    [[nodiscard]] bool createControls();
+    [[nodiscard]] bool createControl(const ControlLayout& layout);
+    void setOuterSize(int width, int height);
+    HWND control(ControlId id) const { return controls_[static_cast<std::size_t>(id)]; }
+    bool isLabel(HWND window) const;
+
+    // Twips to pixels and back at the window's real resolution.
+    int pixelsX(int twips) const { return MulDiv(twips, dpiX_, 1440); }
+    int pixelsY(int twips) const { return MulDiv(twips, dpiY_, 1440); }
+    double twipsX(int pixels) const { return pixels * 1440.0 / dpiX_; }
+    double twipsY(int pixels) const { return pixels * 1440.0 / dpiY_; }
+
+    HINSTANCE instance_;
+    HWND window_ = nullptr;
+    std::array<HWND, 6> controls_{};
+    HFONT font_ = nullptr;
+    int dpiX_ = 96;
+    int dpiY_ = 96;
+    BackingSurface surface_;
+    HWND savedFocus_ = nullptr;
+    Win32FileSystem files_;
+};
+
+}  // namespace velk::win32

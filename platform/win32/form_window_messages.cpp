@@ -1,0 +1,114 @@
+#include "app/form1_events.h"
+#include "app/form1_layout.h"
+#include "platform/win32/form_window.h"
+
+namespace velk::win32 {
+namespace {
+
+// Posted once a control has the focus; see defaultFollowsFocus.
+constexpr UINT kDefaultFollowsFocus = WM_APP + 1;
+
+}  // namespace
+
+LRESULT CALLBACK FormWindow::procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* self = static_cast<FormWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        self->window_ = window;
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    }
+    auto* self = reinterpret_cast<FormWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!self) return DefWindowProcW(window, message, wParam, lParam);
+    return self->handle(message, wParam, lParam);
+}
+
+LRESULT FormWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_COMMAND:
+            command(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
+            return 0;
+        case DM_GETDEFID:
+            // The dialog keys ask this for Enter outside a button.
+            return MAKELRESULT(IDOK, DC_HASDEFID);
+        case kDefaultFollowsFocus:
+            defaultFollowsFocus();
+            return 0;
+        case WM_ACTIVATE:
+            // Windows leaves the focus nowhere after a message box; keep it.
+            if (LOWORD(wParam) == WA_INACTIVE) {
+                HWND focus = GetFocus();
+                if (focus && IsChild(window_, focus)) savedFocus_ = focus;
+            } else {
+                SetFocus(savedFocus_ ? savedFocus_ : control(ControlId::Command1));
+            }
+            return 0;
+        case WM_CTLCOLORSTATIC:
+            if (isLabel(reinterpret_cast<HWND>(lParam)))
+                return labelColours(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
+            break;
+        case WM_ERASEBKGND:
+            return 1;  // the surface covers the whole client area
+        case WM_PAINT:
+            paint();
+            return 0;
+        case WM_PRINTCLIENT: {
+            // Themed buttons ask for what lies behind their corners.
+            RECT area{};
+            GetClientRect(window_, &area);
+            surface_.copyTo(reinterpret_cast<HDC>(wParam), 0, 0, 0, 0, area.right, area.bottom);
+            return 0;
+        }
+        case WM_DESTROY:
+            PostQuitMessage(0);
+            return 0;
+        default:
+            break;
+    }
+    return DefWindowProcW(window_, message, wParam, lParam);
+}
+
+void FormWindow::command(int id, int notification, HWND from) {
+    if (notification == BN_CLICKED && id == IDOK) {
+        Command1_Click(*this, files_);
+    } else if (notification == BN_CLICKED && id == IDCANCEL) {
+        Command2_Click(*this);
+    } else if ((notification == BN_SETFOCUS && (id == IDOK || id == IDCANCEL)) ||
+               (notification == EN_SETFOCUS && from == control(ControlId::Text1))) {
+        PostMessageW(window_, kDefaultFollowsFocus, 0, 0);
+    }
+}
+
+// Enter presses a focused button, and the folder box's Enter presses Install:
+// the dialog keys press whichever button has the default style, so that style
+// follows the focus. It moves from a posted message once the focus change is
+// over: moved inside the notification it does not stick under wine, and Enter
+// on a focused Cancel would press Install.
+void FormWindow::defaultFollowsFocus() {
+    HWND install = control(ControlId::Command1);
+    HWND cancel = control(ControlId::Command2);
+    const bool onCancel = GetFocus() == cancel;
+    SendMessageW(onCancel ? install : cancel, BM_SETSTYLE, BS_PUSHBUTTON | BS_NOTIFY, TRUE);
+    SendMessageW(onCancel ? cancel : install, BM_SETSTYLE, BS_DEFPUSHBUTTON | BS_NOTIFY, TRUE);
+}
+
+// Labels are transparent over the bands: the surface behind a label is put
+// into its own drawing first, so a new text never shows over the old one.
+LRESULT FormWindow::labelColours(HDC dc, HWND label) {
+    RECT area{};
+    GetClientRect(label, &area);
+    POINT origin{0, 0};
+    MapWindowPoints(label, window_, &origin, 1);
+    surface_.copyTo(dc, 0, 0, origin.x, origin.y, area.right, area.bottom);
+    SetTextColor(dc, static_cast<COLORREF>(kForm1.labelForeColour));
+    SetBkMode(dc, TRANSPARENT);
+    return reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
+}
+
+void FormWindow::paint() {
+    PAINTSTRUCT paint{};
+    HDC dc = BeginPaint(window_, &paint);
+    const RECT& area = paint.rcPaint;
+    surface_.copyTo(dc, area.left, area.top, area.left, area.top, area.right - area.left, area.bottom - area.top);
+    EndPaint(window_, &paint);
+}
+
+}  // namespace velk::win32

@@ -1,0 +1,11 @@
+// Setup.exe starts here rather than in the C runtime's start-up code: it takes
+// no command line, has nothing to construct before it runs and needs none of
+// the runtime's set-up (msvcrt.dll readies its heap by itself), and leaving
+// that code out halves the program's size.
+#include <windows.h>
+
+#include "platform/start.h"
+
+extern "C" [[noreturn]] void velkEntry() {
+    ExitProcess(static_cast<UINT>(velk::startForms(0, nullptr)));
+}

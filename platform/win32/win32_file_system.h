@@ -1,0 +1,19 @@
+#pragma once
+#include "platform/file_system.h"
+
+namespace velk::win32 {
+
+// The install's primitives on the wide Windows file functions.
+class Win32FileSystem final : public FileSystem {
+public:
+    std::optional<std::string> currentDirectory() override;
+    bool changeDirectory(const std::string& folder) override;
+    Exclusive renameNoReplace(const std::string& from, const std::string& to) override;
+    Exclusive copyToNew(const std::string& source, const std::string& to) override;
+    bool replace(const std::string& from, const std::string& to) override;
+    bool removeFile(const std::string& path) override;
+    bool sameFile(const std::string& a, const std::string& b) override;
+    std::string_view separators() const override { return "\\/"; }
+};
+
+}  // namespace velk::win32
