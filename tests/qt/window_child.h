@@ -1,0 +1,65 @@
+#pragma once
+#include <QKeySequence>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/qt/form1_program.h"
+
+namespace velk::qt_testing {
+
+// The offscreen screen a child's window opens on.
+struct ScreenSetup {
+    int width = 640;
+    int height = 480;
+    int logicalDpi = 96;
+    bool frameMargins = true;
+    bool highDpiScaling = true;  // off: the dpi becomes the window's own, not a scale factor
+};
+
+// What the child program said and how it ended.
+struct ChildOutcome {
+    std::vector<std::string> lines;
+    bool exitedNormally = false;
+    int exitCode = -1;
+    int signal = 0;
+
+    // Ended through the program's own end, not by the scenario running out.
+    bool ended() const;
+    bool returned() const;
+    std::vector<std::string> linesStartingWith(const std::string& prefix) const;
+};
+
+// The child's side: the real program's window, and a way to tell the parent.
+class Scene {
+public:
+    explicit Scene(Form1Program& program) : program_(program) {}
+
+    Form1Program& program() { return program_; }
+    Form1Window& window() { return program_.window(); }
+
+    void report(const std::string& line);
+    // Load and the first showing, then waits until the window is active.
+    void start();
+    // A key through the window system, then long enough for an access
+    // key's delayed click.
+    void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    void wait(int milliseconds);
+    // Saves what the screen shows of the window, in device pixels.
+    void grabTo(const std::string& path);
+    // Called while the first message box shows, before it is dismissed.
+    std::function<void()> whileFirstBoxShows;
+
+private:
+    Form1Program& program_;
+};
+
+// Runs the scenario in a child process with a window of its own, working
+// in startFolder; message boxes are reported and dismissed with Enter.
+// The program's end() really ends the child.
+ChildOutcome runInWindow(const ScreenSetup& screen, const std::string& startFolder,
+                         const std::function<void(Scene&)>& scenario);
+
+std::string describeBoxLine(const std::string& title, const std::string& text);
+
+}  // namespace velk::qt_testing
