@@ -76,9 +76,16 @@ class Desktop:
             time.sleep(0.2)
         return None, None
 
-    def activate(self, window):
-        self.xdotool("windowactivate", "--sync", window)
-        time.sleep(0.3)
+    def activate(self, window, timeout=15):
+        """Gives the window the input focus and waits until it has it."""
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            self.xdotool("windowactivate", "--sync", window)
+            if self.xdotool("getactivewindow") == window:
+                time.sleep(0.3)
+                return True
+            time.sleep(0.3)
+        return False
 
     def key(self, *keys):
         for key in keys:

@@ -44,8 +44,8 @@ class Run:
         self.process = self.program.start(self.desktop, self.start_folder)
         title, self.window = self.desktop.wait_for_window([MAIN_TITLE], timeout=90)
         check(self.window, "the installer window did not appear")
-        self.desktop.activate(self.window)
-        time.sleep(0.5)
+        check(self.desktop.activate(self.window), "the installer window did not take the focus")
+        time.sleep(1.0)  # the program may still be settling its first focus
 
     def enter_folder(self, text):
         """From the focus on Install (at start) Tab twice reaches the folder box,
@@ -59,7 +59,7 @@ class Run:
         return box
 
     def dismiss(self, box):
-        self.desktop.activate(box)
+        check(self.desktop.activate(box), "the message box did not take the focus")
         self.desktop.key("Return")
 
     def expect_end(self, timeout=20):
