@@ -159,8 +159,13 @@ void Scene::wait(int milliseconds) {
     QTest::qWait(milliseconds);
 }
 
-void Scene::grabTo(const std::string& path) {
+void Scene::grabScreenTo(const std::string& path) {
     const QPixmap shot = window().screen()->grabWindow(window().winId());
+    if (!shot.save(QString::fromStdString(path), "PNG")) report("grab failed");
+}
+
+void Scene::grabPaintTo(const std::string& path) {
+    const QPixmap shot = window().grab();
     if (!shot.save(QString::fromStdString(path), "PNG")) report("grab failed");
 }
 

@@ -45,8 +45,10 @@ public:
     // key's delayed click.
     void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     void wait(int milliseconds);
-    // Saves what the screen shows of the window, in device pixels.
-    void grabTo(const std::string& path);
+    // Saves what the window system shows of the window (logical pixels).
+    void grabScreenTo(const std::string& path);
+    // Saves the window as it paints itself, in device pixels.
+    void grabPaintTo(const std::string& path);
     // Called while the first message box shows, before it is dismissed.
     std::function<void()> whileFirstBoxShows;
 
