@@ -107,6 +107,10 @@ struct FolderErrorCase {
     std::string folderText;
 };
 
+void PrintTo(const FolderErrorCase& c, std::ostream* out) {
+    *out << '"' << c.folderText << '"';
+}
+
 class FolderErrorTest : public UpgradeFixture, public ::testing::WithParamInterface<FolderErrorCase> {};
 
 TEST_P(FolderErrorTest, AsksAgainAfterTheTwentyPercentStage) {

@@ -15,6 +15,10 @@ struct Screen {
     Twip width, height;
 };
 
+void PrintTo(const Screen& screen, std::ostream* out) {
+    *out << screen.width << " x " << screen.height << " twips";
+}
+
 class LoadTest : public ::testing::TestWithParam<Screen> {};
 
 TEST_P(LoadTest, SetsWidthThenHeightEachPaintingTheBands) {

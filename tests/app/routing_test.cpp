@@ -58,6 +58,10 @@ std::string lastLines(const std::vector<std::string>& lines, std::size_t count) 
     return joined;
 }
 
+void PrintTo(const Row& row, std::ostream* out) {
+    *out << "step " << row.step << ", " << row.operation << " #" << row.call;
+}
+
 class RoutingTest : public UpgradeFixture, public ::testing::WithParamInterface<Row> {};
 
 TEST_P(RoutingTest, FailedStepTakesItsBranchAndKeepsAWholeProgramFile) {

@@ -75,6 +75,10 @@ struct FolderCase {
     const char* typed;   // what the user types, relative to the root
 };
 
+void PrintTo(const FolderCase& c, std::ostream* out) {
+    *out << '"' << c.typed << '"';
+}
+
 class FolderTextTest : public DiskInstallTest, public ::testing::WithParamInterface<FolderCase> {};
 
 TEST_P(FolderTextTest, ReplacesTheOldFileInPlaceAndLeavesNothingElse) {
@@ -162,6 +166,10 @@ struct BadFolder {
     const char* name;
     const char* typed;  // relative to the root; "" stays empty
 };
+
+void PrintTo(const BadFolder& c, std::ostream* out) {
+    *out << '"' << c.typed << '"';
+}
 
 class BadFolderTest : public DiskInstallTest, public ::testing::WithParamInterface<BadFolder> {};
 

@@ -49,6 +49,10 @@ struct WindowCase {
     int lastTop, lastBottom;
 };
 
+void PrintTo(const WindowCase& c, std::ostream* out) {
+    *out << c.width << " x " << c.height;
+}
+
 class WindowGradientTest : public ::testing::TestWithParam<WindowCase> {};
 
 TEST_P(WindowGradientTest, PaintsSixtyThreeBandsFromPureBlueDown) {
@@ -89,6 +93,10 @@ struct BottomUpCase {
     int firstTop, firstBottom, lastTop, lastBottom;
 };
 
+void PrintTo(const BottomUpCase& c, std::ostream* out) {
+    *out << "height " << c.height << ", downward " << c.downward;
+}
+
 class BottomUpTest : public ::testing::TestWithParam<BottomUpCase> {};
 
 TEST_P(BottomUpTest, AnyValueButMinusOneStartsAtTheBottom) {
@@ -128,6 +136,10 @@ struct SmallCase {
     double height;
     int bandHeight;
 };
+
+void PrintTo(const SmallCase& c, std::ostream* out) {
+    *out << "height " << c.height;
+}
 
 class SmallTargetTest : public ::testing::TestWithParam<SmallCase> {};
 
