@@ -1,0 +1,208 @@
+// The whole install on Win32FileSystem, against real folders: a start folder
+// beside the new program, an installation holding the old one.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "app/form1_events.h"
+#include "platform/win32/win32_file_system.h"
+#include "tests/win32/fs/check.h"
+#include "tests/win32/fs/temp_folder.h"
+
+namespace velk::wintest {
+namespace {
+
+// Just enough of a window for the Install handler. end() must not return
+// and there are no exceptions to leave with, so the handler runs on a thread
+// of its own that end() finishes; what that skips is freed with the process.
+class ThreadForms final : public Forms {
+public:
+    explicit ThreadForms(std::string folderText) : folderText_(std::move(folderText)) {}
+
+    Twip screenWidth() const override { return 9600; }
+    Twip screenHeight() const override { return 7200; }
+    void setWidth(Twip width) override { width_ = width; }
+    void setHeight(Twip height) override { height_ = height; }
+    double Width() const override { return width_; }
+    double Height() const override { return height_; }
+    void Line(Twip16, Twip16, Twip16, Twip16, Colour) override {}
+
+    bool setCaption(ControlId label, std::string_view text) override {
+        if (label == ControlId::Label3) status_ = text;
+        return true;
+    }
+    bool repaint(ControlId) override { return true; }
+    std::optional<std::string> text(ControlId) override { return folderText_; }
+    bool messageBox(std::string_view, std::string_view title) override {
+        lastBoxTitle_ = title;
+        return true;
+    }
+    [[noreturn]] void end() override {
+        ended_ = true;
+        ExitThread(0);
+    }
+
+    // One press of Install; whether the handler came back or ended in time.
+    bool pressInstall(FileSystem& files) {
+        files_ = &files;
+        HANDLE thread = CreateThread(nullptr, 0, &ThreadForms::click, this, 0, nullptr);
+        if (!thread) return false;
+        const bool finished = WaitForSingleObject(thread, 30000) == WAIT_OBJECT_0;
+        CloseHandle(thread);
+        return finished;
+    }
+
+    const std::string& lastBoxTitle() const { return lastBoxTitle_; }
+    const std::string& status() const { return status_; }
+    bool ended() const { return ended_; }
+
+private:
+    static DWORD WINAPI click(void* self) {
+        auto* form = static_cast<ThreadForms*>(self);
+        Command1_Click(*form, *form->files_);
+        return 0;
+    }
+
+    std::string folderText_;
+    FileSystem* files_ = nullptr;
+    double width_ = 0, height_ = 0;
+    std::string lastBoxTitle_, status_;
+    bool ended_ = false;
+};
+
+const std::string kNew = "new program";
+const std::string kOld = "old program";
+
+struct Setup {
+    const char* installFolder;  // under the temporary root; holds the old velk.exe
+    bool oldFile = true;
+    bool newFile = true;
+};
+
+// The folders, and the working directory in the start folder.
+bool prepare(const TempFolder& temp, const Setup& setup) {
+    return temp.created() && temp.folder("start") && (!setup.newFile || temp.file("start\\velk.exe", kNew)) &&
+           temp.folder(setup.installFolder) &&
+           (!setup.oldFile || temp.file(std::string(setup.installFolder) + "\\velk.exe", kOld)) &&
+           SetCurrentDirectoryW(wide(temp.path("start")).c_str());
+}
+
+std::string withForwardSlashes(std::string text) {
+    for (char& c : text)
+        if (c == '\\') c = '/';
+    return text;
+}
+
+struct FolderText {
+    const char* what;
+    const char* installFolder;
+    const char* typed;  // after the temporary root and a backslash
+    bool forwardSlashes;
+};
+
+const FolderText kFolderTexts[] = {
+    {"trailing backslash", "Velk", "Velk\\", false},
+    {"no trailing backslash", "Velk", "Velk", false},
+    {"forward slashes", "Velk", "Velk/", true},
+    {"forward slashes, none trailing", "Velk", "Velk", true},
+    {"another case", "Velk", "VELK\\", false},
+    {"non-ASCII and blanks", "Prögramme\\Vélk ß", "Prögramme\\Vélk ß\\", false},
+};
+
+VELK_TEST(installReplacesTheOldFileInPlaceAndLeavesNothingElse) {
+    for (const FolderText& c : kFolderTexts) {
+        TempFolder temp;
+        if (!CHECK(prepare(temp, {c.installFolder}), c.what)) return;
+        const std::string typed = temp.path(c.typed);
+        ThreadForms form(c.forwardSlashes ? withForwardSlashes(typed) : typed);
+        win32::Win32FileSystem files;
+        if (!CHECK(form.pressInstall(files), c.what)) return;
+        CHECK_EQ(form.lastBoxTitle(), std::string("Setup"), c.what);
+        CHECK(form.ended(), c.what);
+        CHECK_EQ(temp.contentOf(std::string(c.installFolder) + "\\velk.exe"), kNew, c.what);
+        CHECK_EQ(temp.namesIn(c.installFolder), std::vector<std::wstring>{L"velk.exe"}, c.what);
+        CHECK_EQ(temp.contentOf("start\\velk.exe"), kNew, c.what);
+    }
+}
+
+VELK_TEST(folderWithoutOldFileGetsTheNewOne) {
+    TempFolder temp;
+    if (!CHECK(prepare(temp, {"Velk", false, true}), "")) return;
+    ThreadForms form(temp.path("Velk\\"));
+    win32::Win32FileSystem files;
+    if (!CHECK(form.pressInstall(files), "")) return;
+    CHECK_EQ(form.lastBoxTitle(), std::string("Setup"), "");
+    CHECK_EQ(temp.contentOf("Velk\\velk.exe"), kNew, "");
+    CHECK_EQ(temp.namesIn("Velk"), std::vector<std::wstring>{L"velk.exe"}, "");
+}
+
+VELK_TEST(missingNewFileKeepsTheOldOneAndLeavesNoStrayFiles) {
+    TempFolder temp;
+    if (!CHECK(prepare(temp, {"Velk", true, false}), "")) return;
+    ThreadForms form(temp.path("Velk\\"));
+    win32::Win32FileSystem files;
+    if (!CHECK(form.pressInstall(files), "")) return;
+    CHECK_EQ(form.lastBoxTitle(), std::string("Error"), "");
+    CHECK(form.ended(), "");
+    CHECK_EQ(temp.contentOf("Velk\\velk.exe"), kOld, "");
+    CHECK_EQ(temp.namesIn("Velk"), std::vector<std::wstring>{L"velk.exe"}, "");
+    CHECK_EQ(temp.namesIn("start"), std::vector<std::wstring>{}, "");
+}
+
+// The start folder typed as the target, by its own text and by others that
+// name it: the very file is left where it is.
+VELK_TEST(startingFolderAsTargetLeavesTheFileUntouched) {
+    const struct {
+        const char* what;
+        const char* typed;
+        bool forwardSlashes;
+    } cases[] = {
+        {"its own text", "start\\", false},
+        {"another case", "START", false},
+        {"forward slashes", "start/", true},
+    };
+    for (const auto& c : cases) {
+        TempFolder temp;
+        if (!CHECK(prepare(temp, {"Velk"}), c.what)) return;
+        const std::optional<std::string> before = temp.identityOf("start\\velk.exe");
+        const std::string typed = temp.path(c.typed);
+        ThreadForms form(c.forwardSlashes ? withForwardSlashes(typed) : typed);
+        win32::Win32FileSystem files;
+        if (!CHECK(form.pressInstall(files), c.what)) return;
+        CHECK_EQ(form.lastBoxTitle(), std::string("Setup"), c.what);
+        CHECK_EQ(temp.identityOf("start\\velk.exe"), before, c.what);
+        CHECK_EQ(temp.contentOf("start\\velk.exe"), kNew, c.what);
+        CHECK_EQ(temp.namesIn("start"), std::vector<std::wstring>{L"velk.exe"}, c.what);
+        CHECK_EQ(temp.contentOf("Velk\\velk.exe"), kOld, c.what);
+    }
+}
+
+// A folder text that names no folder: asked again, from where the run began.
+VELK_TEST(badFolderIsAFolderErrorAndTouchesNothing) {
+    const struct {
+        const char* what;
+        const char* typed;  // nullptr: an empty text
+    } cases[] = {
+        {"empty", nullptr},
+        {"missing", "nowhere\\"},
+        {"a file", "Velk\\velk.exe"},
+    };
+    for (const auto& c : cases) {
+        TempFolder temp;
+        if (!CHECK(prepare(temp, {"Velk"}), c.what)) return;
+        ThreadForms form(c.typed ? temp.path(c.typed) : "");
+        win32::Win32FileSystem files;
+        if (!CHECK(form.pressInstall(files), c.what)) return;
+        CHECK_EQ(form.lastBoxTitle(), std::string("Setup"), c.what);
+        CHECK(!form.ended(), c.what);
+        CHECK_EQ(form.status(), std::string("Please reenter the folder name(s)."), c.what);
+        CHECK_EQ(files.currentDirectory(), std::optional<std::string>(temp.path("start")), c.what);
+        CHECK_EQ(temp.contentOf("Velk\\velk.exe"), kOld, c.what);
+        CHECK_EQ(temp.namesIn("Velk"), std::vector<std::wstring>{L"velk.exe"}, c.what);
+        CHECK_EQ(temp.contentOf("start\\velk.exe"), kNew, c.what);
+    }
+}
+
+}  // namespace
+}  // namespace velk::wintest

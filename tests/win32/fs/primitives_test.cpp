@@ -1,0 +1,206 @@
+// Win32FileSystem's primitives on their own, against real folders.
+#include <string>
+
+#include "platform/win32/win32_file_system.h"
+#include "tests/win32/fs/check.h"
+#include "tests/win32/fs/temp_folder.h"
+
+namespace velk::wintest {
+namespace {
+
+using Exclusive = FileSystem::Exclusive;
+
+// A folder "d" holding two small files and an empty folder; names outside
+// ASCII make sure that no call takes a narrow path.
+struct Tree {
+    Tree() {
+        ready = temp.created() && temp.file("d\\a", "A") && temp.file("d\\Vélk ß.exe", "B") && temp.folder("d\\sub");
+        CHECK(ready, "could not set up " + temp.path());
+    }
+    TempFolder temp;
+    win32::Win32FileSystem files;
+    bool ready = false;
+};
+
+struct ExclusiveCase {
+    const char* what;
+    const char* from;  // under the tree
+    const char* to;
+    Exclusive expected;
+    const char* contentAtTarget;  // afterwards; nullptr: no file there
+    bool sourceStays;
+};
+
+const ExclusiveCase kRenames[] = {
+    {"existing target", "d\\a", "d\\Vélk ß.exe", Exclusive::NameTaken, "B", true},
+    {"existing target by another case", "d\\a", "d\\VÉLK ß.EXE", Exclusive::NameTaken, "B", true},
+    {"a directory", "d\\sub", "d\\moved", Exclusive::Failed, nullptr, true},
+    {"missing source", "d\\none", "d\\c", Exclusive::Failed, nullptr, false},
+    {"missing target folder", "d\\a", "d\\nowhere\\c", Exclusive::Failed, nullptr, true},
+    {"fresh name", "d\\a", "d\\Prögramme ß", Exclusive::Done, "A", false},
+    {"non-ASCII source", "d\\Vélk ß.exe", "d\\c", Exclusive::Done, "B", false},
+};
+
+VELK_TEST(renameNoReplaceNeverOverwritesAndNeverMovesAFolder) {
+    for (const ExclusiveCase& c : kRenames) {
+        Tree tree;
+        if (!tree.ready) return;
+        CHECK_EQ(tree.files.renameNoReplace(tree.temp.path(c.from), tree.temp.path(c.to)), c.expected, c.what);
+        CHECK_EQ(tree.temp.contentOf(c.to),
+                 c.contentAtTarget ? std::optional<std::string>(c.contentAtTarget) : std::nullopt, c.what);
+        CHECK_EQ(tree.temp.exists(c.from), c.sourceStays, c.what);
+    }
+}
+
+const ExclusiveCase kCopies[] = {
+    {"existing target", "d\\a", "d\\Vélk ß.exe", Exclusive::NameTaken, "B", true},
+    {"existing target by another case", "d\\a", "d\\vélk ß.EXE", Exclusive::NameTaken, "B", true},
+    {"a directory as target", "d\\a", "d\\sub", Exclusive::NameTaken, nullptr, true},
+    {"a directory as source", "d\\sub", "d\\c", Exclusive::Failed, nullptr, true},
+    {"missing source", "d\\none", "d\\c", Exclusive::Failed, nullptr, false},
+    {"missing target folder", "d\\a", "d\\nowhere\\c", Exclusive::Failed, nullptr, true},
+    {"fresh name", "d\\a", "d\\Prögramme ß", Exclusive::Done, "A", true},
+    {"non-ASCII source", "d\\Vélk ß.exe", "d\\c", Exclusive::Done, "B", true},
+};
+
+VELK_TEST(copyToNewCreatesOnlyAFreshCompleteFile) {
+    for (const ExclusiveCase& c : kCopies) {
+        Tree tree;
+        if (!tree.ready) return;
+        CHECK_EQ(tree.files.copyToNew(tree.temp.path(c.from), tree.temp.path(c.to)), c.expected, c.what);
+        CHECK_EQ(tree.temp.contentOf(c.to),
+                 c.contentAtTarget ? std::optional<std::string>(c.contentAtTarget) : std::nullopt, c.what);
+        CHECK_EQ(tree.temp.exists(c.from), c.sourceStays, c.what);
+    }
+}
+
+VELK_TEST(copyOfAFileLargerThanOneChunkIsComplete) {
+    Tree tree;
+    if (!tree.ready) return;
+    std::string large(3 * 65536 + 17, '\0');
+    for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 31 + i / 65536);
+    if (!CHECK(tree.temp.file("d\\large", large), "writing the source")) return;
+    CHECK_EQ(tree.files.copyToNew(tree.temp.path("d\\large"), tree.temp.path("d\\copy")), Exclusive::Done, "");
+    CHECK_EQ(tree.temp.contentOf("d\\copy"), large, "");
+}
+
+VELK_TEST(replaceSwapsTheNameButNeverOverAFolder) {
+    struct Case {
+        const char* what;
+        const char* from;
+        const char* to;
+        bool expected;
+        const char* contentAtTarget;
+        bool sourceStays;
+    };
+    const Case cases[] = {
+        {"over a folder", "d\\a", "d\\sub", false, nullptr, true},
+        {"over a file", "d\\a", "d\\Vélk ß.exe", true, "A", false},
+        {"onto a fresh name", "d\\a", "d\\c", true, "A", false},
+        {"missing source", "d\\none", "d\\Vélk ß.exe", false, "B", false},
+    };
+    for (const Case& c : cases) {
+        Tree tree;
+        if (!tree.ready) return;
+        CHECK_EQ(tree.files.replace(tree.temp.path(c.from), tree.temp.path(c.to)), c.expected, c.what);
+        CHECK_EQ(tree.temp.contentOf(c.to),
+                 c.contentAtTarget ? std::optional<std::string>(c.contentAtTarget) : std::nullopt, c.what);
+        CHECK_EQ(tree.temp.exists(c.from), c.sourceStays, c.what);
+    }
+    Tree tree;
+    if (tree.ready) CHECK(tree.temp.exists("d\\sub"), "the folder is still there");
+}
+
+// What makes a replace atomic here is that it is one rename: the file that
+// takes the name is the very file that was moved, not a copy of it.
+VELK_TEST(replaceMovesTheFileItselfOntoTheName) {
+    Tree tree;
+    if (!tree.ready) return;
+    const std::optional<std::string> moved = tree.temp.identityOf("d\\a");
+    CHECK(tree.files.replace(tree.temp.path("d\\a"), tree.temp.path("d\\Vélk ß.exe")), "");
+    CHECK_EQ(tree.temp.identityOf("d\\Vélk ß.exe"), moved, "");
+    CHECK_EQ(tree.temp.namesIn("d"), (std::vector<std::wstring>{L"Vélk ß.exe", L"sub"}), "");
+}
+
+VELK_TEST(removeFileRemovesFilesOnly) {
+    struct Case {
+        const char* what;
+        const char* path;
+        bool expected;
+        bool staysAfterwards;
+    };
+    const Case cases[] = {
+        {"a file", "d\\Vélk ß.exe", true, false},
+        {"a folder", "d\\sub", false, true},
+        {"missing", "d\\none", false, false},
+    };
+    for (const Case& c : cases) {
+        Tree tree;
+        if (!tree.ready) return;
+        CHECK_EQ(tree.files.removeFile(tree.temp.path(c.path)), c.expected, c.what);
+        CHECK_EQ(tree.temp.exists(c.path), c.staysAfterwards, c.what);
+    }
+}
+
+VELK_TEST(sameFileComparesIdentityNotText) {
+    Tree tree;
+    if (!tree.ready) return;
+    struct Case {
+        const char* what;
+        std::string a, b;
+        bool expected;
+    };
+    const std::string root = tree.temp.path();
+    std::string forward = tree.temp.path("d/a");
+    for (char& c : forward)
+        if (c == '\\') c = '/';
+    const Case cases[] = {
+        {"the same text", root + "\\d\\a", root + "\\d\\a", true},
+        {"through .. and another case", root + "\\d\\a", root + "\\D\\sub\\..\\A", true},
+        {"with forward slashes", root + "\\d\\a", forward, true},
+        {"non-ASCII in another case", root + "\\d\\Vélk ß.exe", root + "\\d\\VÉLK ß.EXE", true},
+        {"different files", root + "\\d\\a", root + "\\d\\Vélk ß.exe", false},
+        {"missing, by the same text", root + "\\d\\none", root + "\\d\\none", false},
+        {"one missing", root + "\\d\\a", root + "\\d\\none", false},
+        {"empty texts", "", "", false},
+    };
+    for (const Case& c : cases) CHECK_EQ(tree.files.sameFile(c.a, c.b), c.expected, c.what);
+}
+
+VELK_TEST(changeDirectoryGoesOnlyIntoFolders) {
+    Tree tree;
+    if (!tree.ready || !CHECK(tree.temp.folder("Prögramme\\Vélk ß"), "")) return;
+    struct Case {
+        const char* what;
+        std::string folder;
+        bool expected;
+        std::string currentAfterwards;
+    };
+    const std::string root = tree.temp.path();
+    const Case cases[] = {
+        {"a folder", root + "\\d", true, root + "\\d"},
+        {"an empty text", "", false, root},
+        {"a file", root + "\\d\\a", false, root},
+        {"a missing folder", root + "\\nowhere", false, root},
+        {"trailing backslash", root + "\\d\\", true, root + "\\d"},
+        {"forward slash", tree.temp.path("d") + "/", true, root + "\\d"},
+        {"non-ASCII", root + "\\Prögramme\\Vélk ß\\", true, root + "\\Prögramme\\Vélk ß"},
+        {"relative", "d", true, root + "\\d"},
+    };
+    for (const Case& c : cases) {
+        if (!CHECK(tree.files.changeDirectory(root), c.what)) return;
+        CHECK_EQ(tree.files.changeDirectory(c.folder), c.expected, c.what);
+        CHECK_EQ(tree.files.currentDirectory(), std::optional<std::string>(c.currentAfterwards), c.what);
+    }
+}
+
+// Windows keeps the trailing backslash of a drive's root.
+VELK_TEST(currentDirectoryOfADriveRootKeepsItsBackslash) {
+    Tree tree;  // puts the working directory back
+    win32::Win32FileSystem files;
+    if (!CHECK(files.changeDirectory("C:\\"), "")) return;
+    CHECK_EQ(files.currentDirectory(), std::optional<std::string>("C:\\"), "");
+}
+
+}  // namespace
+}  // namespace velk::wintest

@@ -1,0 +1,42 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velk::wintest {
+
+// A real folder under the prefix's temporary directory, removed with all it
+// holds afterwards; the working directory is put back first, since Windows
+// will not remove a folder that is some process's working directory.
+// Relative names use backslashes; paths come out as the UTF-8 texts that
+// the file system interface takes.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    bool created() const { return !root_.empty(); }
+    std::string path(const std::string& relative = "") const;
+
+    // Each with every folder above it; whether it worked.
+    bool folder(const std::string& relative) const;
+    bool file(const std::string& relative, const std::string& content) const;
+
+    std::optional<std::string> contentOf(const std::string& relative) const;
+    bool exists(const std::string& relative) const;
+    // Names in a folder, sorted, exactly as Windows holds them.
+    std::vector<std::wstring> namesIn(const std::string& relative) const;
+    // Volume and index: what makes a file the same file.
+    std::optional<std::string> identityOf(const std::string& relative) const;
+
+private:
+    std::wstring root_;  // no trailing backslash
+    std::wstring previous_;
+};
+
+std::wstring wide(const std::string& utf8);
+std::string utf8(const std::wstring& text);
+
+}  // namespace velk::wintest
