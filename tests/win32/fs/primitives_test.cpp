@@ -41,15 +41,23 @@ const ExclusiveCase kRenames[] = {
     {"non-ASCII source", "d\\Vélk ß.exe", "d\\c", Exclusive::Done, "B", false},
 };
 
-VELK_TEST(renameNoReplaceNeverOverwritesAndNeverMovesAFolder) {
-    for (const ExclusiveCase& c : kRenames) {
+// Runs each case on a fresh tree through one of the two exclusive operations.
+template <std::size_t N, typename Operation>
+void checkExclusive(const ExclusiveCase (&cases)[N], Operation operation) {
+    for (const ExclusiveCase& c : cases) {
         Tree tree;
         if (!tree.ready) return;
-        CHECK_EQ(tree.files.renameNoReplace(tree.temp.path(c.from), tree.temp.path(c.to)), c.expected, c.what);
+        CHECK_EQ(operation(tree.files, tree.temp.path(c.from), tree.temp.path(c.to)), c.expected, c.what);
         CHECK_EQ(tree.temp.contentOf(c.to),
                  c.contentAtTarget ? std::optional<std::string>(c.contentAtTarget) : std::nullopt, c.what);
         CHECK_EQ(tree.temp.exists(c.from), c.sourceStays, c.what);
     }
+}
+
+VELK_TEST(renameNoReplaceNeverOverwritesAndNeverMovesAFolder) {
+    checkExclusive(kRenames, [](FileSystem& files, const std::string& from, const std::string& to) {
+        return files.renameNoReplace(from, to);
+    });
 }
 
 const ExclusiveCase kCopies[] = {
@@ -64,15 +72,11 @@ const ExclusiveCase kCopies[] = {
 };
 
 VELK_TEST(copyToNewCreatesOnlyAFreshCompleteFile) {
-    for (const ExclusiveCase& c : kCopies) {
-        Tree tree;
-        if (!tree.ready) return;
-        CHECK_EQ(tree.files.copyToNew(tree.temp.path(c.from), tree.temp.path(c.to)), c.expected, c.what);
-        CHECK_EQ(tree.temp.contentOf(c.to),
-                 c.contentAtTarget ? std::optional<std::string>(c.contentAtTarget) : std::nullopt, c.what);
-        CHECK_EQ(tree.temp.exists(c.from), c.sourceStays, c.what);
-    }
+    checkExclusive(kCopies, [](FileSystem& files, const std::string& from, const std::string& to) {
+        return files.copyToNew(from, to);
+    });
 }
+
 
 VELK_TEST(copyOfAFileLargerThanOneChunkIsComplete) {
     Tree tree;
