@@ -30,6 +30,7 @@ class Desktop:
         self._wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self._wait_for_window_manager()
+        self._map_extra_keysyms()
 
     def _wait_for_window_manager(self):
         deadline = time.time() + 10
@@ -95,6 +96,21 @@ class Desktop:
     # Characters outside ASCII go in by keysym: `xdotool type` garbles them.
     _KEYSYMS = {"é": "eacute", "ö": "odiaeresis", "ü": "udiaeresis", "ß": "ssharp", "å": "aring",
                 "Ö": "Odiaeresis", "É": "Eacute"}
+
+    def _map_extra_keysyms(self):
+        """Puts the keysyms above on free keycodes before any program starts. Unmapped,
+        xdotool maps a scratch keycode per key and reverts it at once; a busy client then
+        reads the press after the revert and drops the character."""
+        table = subprocess.run(["xmodmap", "-pke"], env=self.env, capture_output=True,
+                               text=True, check=True).stdout
+        free = [int(m.group(1)) for m in re.finditer(r"^keycode\s+(\d+)\s*=\s*$", table, re.M)]
+        lower = sorted({sym for sym in self._KEYSYMS.values() if sym[0].islower()})
+        if len(free) < len(lower):
+            raise RuntimeError("no free keycodes for the extra keysyms")
+        for code, sym in zip(free, lower):
+            upper = sym[0].upper() + sym[1:] if sym != "ssharp" else "ssharp"
+            subprocess.run(["xmodmap", "-e", f"keycode {code} = {sym} {upper}"], env=self.env,
+                           check=True, capture_output=True)
 
     def type_text(self, text):
         ascii_run = ""
