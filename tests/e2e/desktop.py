@@ -104,13 +104,11 @@ class Desktop:
         table = subprocess.run(["xmodmap", "-pke"], env=self.env, capture_output=True,
                                text=True, check=True).stdout
         free = [int(m.group(1)) for m in re.finditer(r"^keycode\s+(\d+)\s*=\s*$", table, re.M)]
-        lower = sorted({sym for sym in self._KEYSYMS.values() if sym[0].islower()})
-        if len(free) < len(lower):
+        syms = list(self._KEYSYMS.values())
+        if len(free) < len(syms):
             raise RuntimeError("no free keycodes for the extra keysyms")
-        for code, sym in zip(free, lower):
-            upper = sym[0].upper() + sym[1:] if sym != "ssharp" else "ssharp"
-            subprocess.run(["xmodmap", "-e", f"keycode {code} = {sym} {upper}"], env=self.env,
-                           check=True, capture_output=True)
+        assignments = [arg for code, sym in zip(free, syms) for arg in ("-e", f"keycode {code} = {sym}")]
+        subprocess.run(["xmodmap", *assignments], env=self.env, check=True, capture_output=True)
 
     def type_text(self, text):
         ascii_run = ""
