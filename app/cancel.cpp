@@ -6,7 +6,7 @@ namespace velk {
 void Command2_Click(Forms& form) {
     // Nothing is left to do when the box cannot show: the user asked to stop.
     static_cast<void>(form.messageBox("Installation Aborted.", kApplicationTitle));
-    form.end();
+    form.end(Outcome::Cancelled);
 }
 
 }  // namespace velk

@@ -63,7 +63,7 @@ void UpgradeRun::run() {
     if (!check(form_.setCaption(kStatus, kDone100))) return;
     if (!check(form_.repaint(kStatus))) return;
     if (!check(form_.messageBox(kCompleted, kApplicationTitle))) return;
-    form_.end();
+    form_.end(Outcome::Installed);
 }
 
 bool UpgradeRun::check(bool stepSucceeded) {
@@ -79,7 +79,7 @@ bool UpgradeRun::check(bool stepSucceeded) {
 void UpgradeRun::copyFailure() {
     swap_.putOldBack();
     static_cast<void>(form_.messageBox(copyFailureMessage(), kCopyFailureTitle));
-    form_.end();
+    form_.end(Outcome::Failed);
 }
 
 // The user is asked for the folder again, so whatever was moved aside goes

@@ -9,6 +9,10 @@
 
 namespace velk {
 
+// How the program ended, for whoever started it (a script, a deployment
+// tool). Each backend turns it into its platform's exit status.
+enum class Outcome { Installed, Cancelled, Failed };
+
 // What the window's handlers ask of a window system. Everything runs on the
 // one event thread; an operation that can fail says so in its result.
 class Forms : public DrawingTarget {
@@ -33,7 +37,7 @@ public:
     [[nodiscard]] virtual bool messageBox(std::string_view prompt, std::string_view title) = 0;
 
     // Ends the whole program at once: nothing after the call runs.
-    [[noreturn]] virtual void end() = 0;
+    [[noreturn]] virtual void end(Outcome outcome) = 0;
 };
 
 }  // namespace velk

@@ -5,9 +5,18 @@
 
 namespace velk {
 
-void endProgramNow() {
+int exitStatusOf(Outcome outcome) {
+    switch (outcome) {
+        case Outcome::Installed: return 0;
+        case Outcome::Cancelled: return 1602 & 0xFF;
+        case Outcome::Failed: return 1603 & 0xFF;
+    }
+    return 1603 & 0xFF;
+}
+
+void endProgramNow(Outcome outcome) {
     std::fflush(nullptr);
-    std::_Exit(EXIT_SUCCESS);
+    std::_Exit(exitStatusOf(outcome));
 }
 
 }  // namespace velk

@@ -72,8 +72,8 @@ bool QtForms::messageBox(std::string_view prompt, std::string_view title) {
     return true;
 }
 
-void QtForms::end() {
-    endProgramNow();
+void QtForms::end(Outcome outcome) {
+    endProgramNow(outcome);
 }
 
 }  // namespace velk

@@ -22,7 +22,7 @@ public:
     bool repaint(ControlId label) override;
     std::optional<std::string> text(ControlId textBox) override;
     bool messageBox(std::string_view prompt, std::string_view title) override;
-    [[noreturn]] void end() override;
+    [[noreturn]] void end(Outcome outcome) override;
 
 private:
     Form1Window& window_;

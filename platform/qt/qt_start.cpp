@@ -4,7 +4,7 @@
 #include "platform/qt/access_key_style.h"
 #include "platform/qt/display_guard.h"
 #include "platform/qt/form1_program.h"
-#include "platform/qt/posix_file_system.h"
+#include "platform/posix/posix_file_system.h"
 #include "platform/qt/window_icon.h"
 #include "platform/start.h"
 

@@ -35,7 +35,7 @@ public:
     bool repaint(ControlId label) override;
     std::optional<std::string> text(ControlId textBox) override;
     bool messageBox(std::string_view prompt, std::string_view title) override;
-    [[noreturn]] void end() override;
+    [[noreturn]] void end(Outcome outcome) override;
 
 private:
     static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -2,8 +2,7 @@
 
 #include <windows.h>
 
-#include <cstdlib>
-
+#include "platform/win32/file_copy.h"
 #include "platform/win32/utf.h"
 
 namespace velk::win32 {
@@ -46,28 +45,6 @@ bool isDirectory(const std::wstring& path) {
 bool nameTaken() {
     const DWORD error = GetLastError();
     return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
-}
-
-bool copyContents(HANDLE from, HANDLE to) {
-    constexpr DWORD kChunk = 1 << 16;
-    void* buffer = std::malloc(kChunk);
-    if (!buffer) return false;
-    bool copied = true;
-    for (;;) {
-        DWORD got = 0;
-        if (!ReadFile(from, buffer, kChunk, &got, nullptr)) {
-            copied = false;
-            break;
-        }
-        if (got == 0) break;
-        DWORD written = 0;
-        if (!WriteFile(to, buffer, got, &written, nullptr) || written != got) {
-            copied = false;
-            break;
-        }
-    }
-    std::free(buffer);
-    return copied;
 }
 
 // Identity of an existing file or folder, a link resolved to what it names.

@@ -43,7 +43,7 @@ TEST_F(InstallTest, ShowsEachStageThenCompletesAndEnds) {
         "caption Label3 \"Done!  100%\"",
         "repaint Label3",
         "box [Setup] \"Installation completed!\"",
-        "end",
+        "end installed",
     })) << transcript.text();
     EXPECT_EQ(installation(), (Files{{"velk.exe", "new"}}));
     EXPECT_EQ(files.file("/start/velk.exe"), "new");
@@ -87,7 +87,7 @@ TEST_F(InstallTest, NoNewFileKeepsTheOldOneAndEndsWithTheErrorBox) {
                 ElementsAre("box [Error] \"Either file \"velk.exe\" doesn't exist, or an error occured. Please "
                             "check for the file named here and if it's there, e-mail " VELK_CONTACT_EMAIL
                             " with a bug report.\"",
-                            "end"));
+                            "end failed"));
 }
 
 // The same file would be source and target: it is left as it is.

@@ -50,7 +50,7 @@ TEST(CancelTest, ShowsAbortedUnderTheApplicationTitleThenEndsTouchingNoFile) {
 
     EXPECT_THROW(Command2_Click(form), ProgramEnded);
 
-    EXPECT_THAT(transcript.lines(), ElementsAre("box [Setup] \"Installation Aborted.\"", "end"));
+    EXPECT_THAT(transcript.lines(), ElementsAre("box [Setup] \"Installation Aborted.\"", "end cancelled"));
 }
 
 TEST(CancelTest, EndsEvenWhenTheBoxCannotShow) {
@@ -59,7 +59,7 @@ TEST(CancelTest, EndsEvenWhenTheBoxCannotShow) {
     MemoryForms form(transcript, 9600, 7200);
 
     EXPECT_THROW(Command2_Click(form), ProgramEnded);
-    EXPECT_EQ(transcript.lines().back(), "end");
+    EXPECT_EQ(transcript.lines().back(), "end cancelled");
 }
 
 }  // namespace

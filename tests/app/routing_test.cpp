@@ -74,12 +74,12 @@ TEST_P(RoutingTest, FailedStepTakesItsBranchAndKeepsAWholeProgramFile) {
     switch (row.branch) {
         case Branch::Completes:
             ASSERT_EQ(ending, Ending::Ended) << transcript.text();
-            EXPECT_EQ(tail, "repaint Label3\nbox [Setup] \"Installation completed!\"\nend\n");
+            EXPECT_EQ(tail, "repaint Label3\nbox [Setup] \"Installation completed!\"\nend installed\n");
             break;
         case Branch::CopyFailure:
             ASSERT_EQ(ending, Ending::Ended) << transcript.text();
             EXPECT_NE(tail.find("box [Error] \"Either file \"velk.exe\" doesn't exist"), std::string::npos) << tail;
-            EXPECT_EQ(transcript.lines().back(), "end");
+            EXPECT_EQ(transcript.lines().back(), "end failed");
             break;
         case Branch::FolderError:
             ASSERT_EQ(ending, Ending::Returned) << transcript.text();

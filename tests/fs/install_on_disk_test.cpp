@@ -8,7 +8,7 @@
 #include <set>
 
 #include "app/form1_events.h"
-#include "platform/qt/posix_file_system.h"
+#include "platform/posix/posix_file_system.h"
 #include "tests/fs/temp_tree.h"
 #include "tests/support/memory_forms.h"
 

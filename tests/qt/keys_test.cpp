@@ -77,7 +77,7 @@ TEST_P(KeyTable, PressesTheButtonItShould) {
             break;
         case Pressed::Cancel:
             EXPECT_EQ(boxes, std::vector<std::string>{describeBoxLine("Setup", "Installation Aborted.")});
-            EXPECT_TRUE(outcome.ended());
+            EXPECT_TRUE(outcome.endedAs(Outcome::Cancelled));
             break;
         case Pressed::Nothing:
             EXPECT_TRUE(boxes.empty());

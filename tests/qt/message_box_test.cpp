@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QWindow>
+#include <optional>
 
 #include "app/upgrade_texts.h"
 #include "tests/qt/start_folder.h"
@@ -23,7 +24,7 @@ struct BoxCase {
     int key;
     std::string title;
     std::string text;
-    bool programEnds;
+    std::optional<Outcome> ending;  // none: the window waits again
 };
 
 std::ostream& operator<<(std::ostream& out, const BoxCase& c) {
@@ -31,11 +32,11 @@ std::ostream& operator<<(std::ostream& out, const BoxCase& c) {
 }
 
 const BoxCase kBoxCases[] = {
-    {"Cancel", Setting::InstallReady, Qt::Key_Escape, "Setup", "Installation Aborted.", true},
-    {"Completed", Setting::InstallReady, Qt::Key_Return, "Setup", std::string(kCompleted), true},
-    {"FolderError", Setting::FolderMissing, Qt::Key_Return, "Setup", std::string(kFolderError), false},
+    {"Cancel", Setting::InstallReady, Qt::Key_Escape, "Setup", "Installation Aborted.", Outcome::Cancelled},
+    {"Completed", Setting::InstallReady, Qt::Key_Return, "Setup", std::string(kCompleted), Outcome::Installed},
+    {"FolderError", Setting::FolderMissing, Qt::Key_Return, "Setup", std::string(kFolderError), std::nullopt},
     {"CopyFailure", Setting::NewFileMissing, Qt::Key_Return, std::string(kCopyFailureTitle), copyFailureMessage(),
-     true},
+     Outcome::Failed},
 };
 
 class MessageBoxes : public ::testing::TestWithParam<BoxCase> {};
@@ -68,8 +69,8 @@ TEST_P(MessageBoxes, ShowTheTextWithOneOkAndNoIconAndBlockTheWindowUntilDismisse
     for (const std::string& line : outcome.lines)
         if (line.rfind("box", 0) == 0 || line == "still showing" || line == "dismiss") seen.push_back(line);
     EXPECT_EQ(seen, expected);
-    if (c.programEnds) {
-        EXPECT_TRUE(outcome.ended()) << "the program ends once the box is dismissed";
+    if (c.ending) {
+        EXPECT_TRUE(outcome.endedAs(*c.ending)) << "exit status " << outcome.exitCode << ";" "the program ends once the box is dismissed";
         EXPECT_TRUE(outcome.linesStartingWith("after the box").empty());
     } else {
         EXPECT_TRUE(outcome.returned());
@@ -96,7 +97,7 @@ TEST(WindowSystemClose, EndsTheProgramWithNoMessageAndNoFileTouched) {
         scene.report("still running after the close");
     });
 
-    EXPECT_TRUE(outcome.ended());
+    EXPECT_TRUE(outcome.endedAs(Outcome::Cancelled));
     EXPECT_TRUE(outcome.linesStartingWith("box").empty());
     EXPECT_TRUE(outcome.linesStartingWith("still running").empty());
     EXPECT_EQ(folder.snapshot(), before);
@@ -146,7 +147,7 @@ TEST(StatusLabel, PaintsEachStageInOrderBeforeInstallReachesItsBox) {
         "paint " + std::string(kCopying80),    "paint " + std::string(kDone100)};
     EXPECT_EQ(stages, expected);
     EXPECT_EQ(outcome.linesStartingWith("box ["), std::vector<std::string>{describeBoxLine("Setup", std::string(kCompleted))});
-    EXPECT_TRUE(outcome.ended());
+    EXPECT_TRUE(outcome.endedAs(Outcome::Installed));
     EXPECT_EQ(folder.read(folder.installation() + "/velk.exe"), std::optional<std::string>("new"));
 }
 

@@ -16,7 +16,8 @@
 #include <unistd.h>
 
 #include "platform/qt/access_key_style.h"
-#include "platform/qt/posix_file_system.h"
+#include "platform/qt/program_end.h"
+#include "platform/posix/posix_file_system.h"
 
 namespace velk::qt_testing {
 namespace {
@@ -122,8 +123,8 @@ std::string writeScreenConfig(const ScreenSetup& screen) {
 
 }  // namespace
 
-bool ChildOutcome::ended() const {
-    return exitedNormally && exitCode == 0 && !returned();
+bool ChildOutcome::endedAs(Outcome outcome) const {
+    return exitedNormally && exitCode == exitStatusOf(outcome) && !returned();
 }
 
 bool ChildOutcome::returned() const {

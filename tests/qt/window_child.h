@@ -24,8 +24,9 @@ struct ChildOutcome {
     int exitCode = -1;
     int signal = 0;
 
-    // Ended through the program's own end, not by the scenario running out.
-    bool ended() const;
+    // Ended through the program's own end with that outcome's exit status,
+    // not by the scenario running out.
+    bool endedAs(Outcome outcome) const;
     bool returned() const;
     std::vector<std::string> linesStartingWith(const std::string& prefix) const;
 };

@@ -64,8 +64,12 @@ bool MemoryForms::messageBox(std::string_view prompt, std::string_view title) {
                               "box [" + std::string(title) + "] " + quoted(std::string(prompt)));
 }
 
-void MemoryForms::end() {
-    transcript_.note("end");
+void MemoryForms::end(Outcome outcome) {
+    switch (outcome) {
+        case Outcome::Installed: transcript_.note("end installed"); break;
+        case Outcome::Cancelled: transcript_.note("end cancelled"); break;
+        case Outcome::Failed: transcript_.note("end failed"); break;
+    }
     throw ProgramEnded{};
 }
 

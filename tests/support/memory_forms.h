@@ -34,7 +34,7 @@ public:
     bool repaint(ControlId label) override;
     std::optional<std::string> text(ControlId textBox) override;
     bool messageBox(std::string_view prompt, std::string_view title) override;
-    [[noreturn]] void end() override;
+    [[noreturn]] void end(Outcome outcome) override;
 
     void typeFolder(const std::string& text) { texts_[ControlId::Text1] = text; }
     const std::string& caption(ControlId id) { return texts_[id]; }

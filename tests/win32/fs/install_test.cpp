@@ -38,7 +38,7 @@ public:
         lastBoxTitle_ = title;
         return true;
     }
-    [[noreturn]] void end() override {
+    [[noreturn]] void end(Outcome) override {
         ended_ = true;
         ExitThread(0);
     }

@@ -1,4 +1,4 @@
-#include "platform/qt/posix_file_system.h"
+#include "platform/posix/posix_file_system.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <vector>
+
+#include "platform/posix/file_copy.h"
 
 namespace velk {
 namespace {
@@ -29,32 +31,6 @@ void syncFolderOf(const std::string& path) {
     if (folder < 0) return;
     static_cast<void>(fsync(folder));
     close(folder);
-}
-
-bool writeAll(int fd, const char* data, ssize_t size) {
-    while (size > 0) {
-        const ssize_t written = write(fd, data, static_cast<std::size_t>(size));
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += written;
-        size -= written;
-    }
-    return true;
-}
-
-bool copyContents(int from, int to) {
-    std::vector<char> buffer(1 << 16);
-    for (;;) {
-        const ssize_t got = read(from, buffer.data(), buffer.size());
-        if (got == 0) return true;
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (!writeAll(to, buffer.data(), got)) return false;
-    }
 }
 
 }  // namespace
