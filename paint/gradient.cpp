@@ -1,26 +1,27 @@
 #include "paint/gradient.h"
 
-#include <cmath>
 #include <limits>
 
 namespace velk {
 
-std::int16_t roundToTwip16(double value) {
-    double whole = std::floor(value);
-    const double fraction = value - whole;
-    if (fraction > 0.5 || (fraction == 0.5 && std::fmod(whole, 2.0) != 0.0)) whole += 1.0;
-    // Beyond 16 bits the geometry cannot hold the target; clamping keeps it defined.
-    constexpr double lowest = std::numeric_limits<std::int16_t>::min();
-    constexpr double highest = std::numeric_limits<std::int16_t>::max();
-    if (!(whole >= lowest)) whole = lowest;
-    if (whole > highest) whole = highest;
-    return static_cast<std::int16_t>(whole);
+// Without libm: its calls bring unwind tables into Setup.exe.
+Twip roundToTwip(double value) {
+    constexpr double lowest = std::numeric_limits<Twip>::min();
+    constexpr double highest = std::numeric_limits<Twip>::max();
+    if (!(value >= lowest)) return std::numeric_limits<Twip>::min();  // NaN too
+    if (value >= highest) return std::numeric_limits<Twip>::max();
+    long long whole = static_cast<long long>(value);  // towards zero
+    if (static_cast<double>(whole) > value) --whole;  // now the floor
+    const double fraction = value - static_cast<double>(whole);
+    if (fraction > 0.5 || (fraction == 0.5 && (whole & 1) != 0)) ++whole;
+    return static_cast<Twip>(whole);
 }
 
 namespace {
 
-std::int16_t add16(std::int16_t a, std::int16_t b) {
-    return roundToTwip16(static_cast<double>(a) + b);
+// Held like every rounded value, so that no target's size can overflow it.
+Twip add(Twip a, Twip b) {
+    return roundToTwip(static_cast<double>(a) + static_cast<double>(b));
 }
 
 void darken(std::int32_t& red, std::int32_t& green, std::int32_t& blue) {
@@ -34,21 +35,24 @@ void darken(std::int32_t& red, std::int32_t& green, std::int32_t& blue) {
 
 }  // namespace
 
+// The geometry is 32-bit. Up to 32767 twips it gives exactly the values of
+// the 16-bit geometry, which never overflows there; beyond, where 16 bits
+// would cut the bands short, they still reach every edge of the target.
 void PaintGradient(DrawingTarget& target, std::int32_t& red, std::int32_t& green, std::int32_t& blue,
                    std::int16_t downward) {
     const double height = target.Height();
-    const std::int16_t bandHeight = roundToTwip16(height / kBandCount);
+    const Twip bandHeight = roundToTwip(height / kBandCount);
     const bool topDown = downward == kDownward;
-    std::int16_t bandTop = topDown ? 0 : roundToTwip16(height - bandHeight);
-    const std::int16_t fullWidth = roundToTwip16(target.Width());
-    std::int16_t bandBottom = add16(bandTop, bandHeight);
+    Twip bandTop = topDown ? 0 : roundToTwip(height - bandHeight);
+    const Twip fullWidth = roundToTwip(target.Width());
+    Twip bandBottom = add(bandTop, bandHeight);
 
     for (int band = 1; band <= kBandCount; ++band) {
         target.Line(0, bandTop, fullWidth, bandBottom, rgb(red, green, blue));
         darken(red, green, blue);
         if (band == kBandCount) break;
-        bandTop = topDown ? bandBottom : add16(bandTop, static_cast<std::int16_t>(-bandHeight));
-        bandBottom = add16(bandTop, bandHeight);
+        bandTop = topDown ? bandBottom : add(bandTop, -bandHeight);
+        bandBottom = add(bandTop, bandHeight);
     }
 }
 

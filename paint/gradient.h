@@ -15,7 +15,7 @@ void PaintGradient(DrawingTarget& target, std::int32_t& red, std::int32_t& green
                    std::int16_t downward);
 
 // A real value to the nearest whole number, a half going to the even neighbour,
-// held within the 16-bit range of the band geometry.
-std::int16_t roundToTwip16(double value);
+// held within the range of a Twip.
+Twip roundToTwip(double value);
 
 }  // namespace velk

@@ -15,7 +15,7 @@ public:
     virtual double Height() const = 0;
 
     // Solid box between two opposite corners, filled and edged in one colour.
-    virtual void Line(Twip16 x1, Twip16 y1, Twip16 x2, Twip16 y2, Colour colour) = 0;
+    virtual void Line(Twip x1, Twip y1, Twip x2, Twip y2, Colour colour) = 0;
 };
 
 }  // namespace velk

@@ -5,8 +5,6 @@ namespace velk {
 
 // Positions and sizes are twips: 1/1440 inch, 15 per pixel at 96 dpi.
 using Twip = int;
-// The drawing operation's coordinates are 16-bit, as the band geometry is.
-using Twip16 = std::int16_t;
 
 // red + 256 * green + 65536 * blue
 using Colour = std::int32_t;

@@ -41,7 +41,7 @@ double QtForms::Height() const {
     return window_.scale().toTwips(window_.outerSize().height());
 }
 
-void QtForms::Line(Twip16 x1, Twip16 y1, Twip16 x2, Twip16 y2, Colour colour) {
+void QtForms::Line(Twip x1, Twip y1, Twip x2, Twip y2, Colour colour) {
     window_.fillBox(x1, y1, x2, y2, toQColor(colour));
 }
 

@@ -185,7 +185,7 @@ double FormWindow::Height() const {
 }
 
 // A colour is laid out as COLORREF is: red in the low byte.
-void FormWindow::Line(Twip16 x1, Twip16 y1, Twip16 x2, Twip16 y2, Colour colour) {
+void FormWindow::Line(Twip x1, Twip y1, Twip x2, Twip y2, Colour colour) {
     const int left = pixelsX(std::min(x1, x2));
     const int right = pixelsX(std::max(x1, x2));
     const int top = pixelsY(std::min(y1, y2));

@@ -30,7 +30,7 @@ public:
     void setHeight(Twip height) override;
     double Width() const override;
     double Height() const override;
-    void Line(Twip16 x1, Twip16 y1, Twip16 x2, Twip16 y2, Colour colour) override;
+    void Line(Twip x1, Twip y1, Twip x2, Twip y2, Colour colour) override;
     bool setCaption(ControlId label, std::string_view text) override;
     bool repaint(ControlId label) override;
     std::optional<std::string> text(ControlId textBox) override;

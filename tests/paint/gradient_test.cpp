@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
+#include <utility>
 #include <map>
 #include <vector>
 
@@ -22,7 +25,7 @@ public:
     RecordingTarget(double width, double height) : width_(width), height_(height) {}
     double Width() const override { return width_; }
     double Height() const override { return height_; }
-    void Line(Twip16 x1, Twip16 y1, Twip16 x2, Twip16 y2, Colour colour) override {
+    void Line(Twip x1, Twip y1, Twip x2, Twip y2, Colour colour) override {
         boxes.push_back({x1, y1, x2, y2, colour});
         for (int row = std::max<int>(0, y1); row < y2; ++row) rows[row] = colour;
     }
@@ -86,6 +89,54 @@ INSTANTIATE_TEST_SUITE_P(Screens, WindowGradientTest,
                                            WindowCase{15360, 11520, 183, 11346, 11529},
                                            WindowCase{28800, 16200, 257, 15934, 16191},
                                            WindowCase{32760, 7200, 114, 7068, 7182}));
+
+// Beyond 16 bits the bands still cover the whole target. Screens at 96 dpi
+// (15 twips a pixel) unless said otherwise; 3840 x 2160 at 144 dpi is a
+// 2560 x 1440 logical screen, 38400 x 21600 twips.
+INSTANTIATE_TEST_SUITE_P(WideScreens, WindowGradientTest,
+                         ::testing::Values(WindowCase{38400, 21600, 343, 21266, 21609},
+                                           WindowCase{57600, 32400, 514, 31868, 32382},
+                                           WindowCase{115200, 64800, 1029, 63798, 64827},
+                                           WindowCase{32768, 32768, 520, 32240, 32760},
+                                           WindowCase{40000, 40000, 635, 39370, 40005}));
+
+TEST(WideTargetTest, BandsReachBothEdgesAndNothingWraps) {
+    for (const auto& [width, height] : {std::pair{115200.0, 64800.0}, std::pair{1e6, 1e6}, std::pair{32767.0, 32767.0}}) {
+        RecordingTarget target(width, height);
+        std::int32_t red = 0, green = 0, blueValue = 255;
+        PaintGradient(target, red, green, blueValue, -1);
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        ASSERT_EQ(target.boxes.size(), 63u);
+        EXPECT_EQ(target.boxes.front().y1, 0);
+        EXPECT_EQ(target.boxes.back().x2, static_cast<int>(width));
+        EXPECT_LE(std::abs(target.boxes.back().y2 - height), 31.5) << "the last band ends near the bottom";
+        for (std::size_t k = 1; k < target.boxes.size(); ++k) EXPECT_GT(target.boxes[k].y2, target.boxes[k].y1);
+    }
+}
+
+TEST(WideTargetTest, BottomUpBeyondSixteenBitsStartsAtTheBottom) {
+    RecordingTarget target(115200, 64800);
+    std::int32_t red = 0, green = 0, blueValue = 255;
+    PaintGradient(target, red, green, blueValue, 0);
+    EXPECT_EQ(target.boxes.front().y1, 64800 - 1029);
+    EXPECT_EQ(target.boxes.front().y2, 64800);
+    EXPECT_EQ(target.boxes.back().y1, 64800 - 63 * 1029);  // -27, above the client area
+}
+
+struct RoundCase {
+    double value;
+    Twip rounded;
+};
+
+TEST(RoundToTwipTest, HalvesGoToTheEvenNeighbourAndExtremesAreHeld) {
+    const RoundCase cases[] = {{0.5, 0},          {1.5, 2},          {2.5, 2},          {-0.5, 0},
+                               {-1.5, -2},        {-2.5, -2},        {114.29, 114},     {142.86, 143},
+                               {32767.5, 32768},  {32768.5, 32768},  {-32768.5, -32768}, {65535.5, 65536},
+                               {1e300, 2147483647}, {-1e300, -2147483647 - 1}, {2147483646.5, 2147483646},
+                               {-0.25, 0},        {-0.75, -1}};
+    for (const RoundCase& c : cases) EXPECT_EQ(roundToTwip(c.value), c.rounded) << c.value;
+    EXPECT_EQ(roundToTwip(std::numeric_limits<double>::quiet_NaN()), std::numeric_limits<Twip>::min());
+}
 
 struct BottomUpCase {
     double height;

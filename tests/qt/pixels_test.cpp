@@ -58,6 +58,11 @@ const BandCase kBandCases[] = {
     {"Dpi120Unscaled", {1024, 768, 120, true, false}, 12.0, 9216},
     // Twice the pixels for the same twips: a band edge falls on half a logical pixel.
     {"Dpi192ScaledTwice", {1920, 1080, 192, true, true}, 7.5, 8100},
+    // Beyond 32767 twips across, where 16-bit band geometry stopped short of the right edge.
+    {"Qhd", {2560, 1440, 96, true, true}, 15.0, 21600},
+    {"Uhd", {3840, 2160, 96, true, true}, 15.0, 32400},
+    {"Uhd8k", {7680, 4320, 96, true, true}, 15.0, 64800},
+    {"Uhd144Scaled", {3840, 2160, 144, true, true}, 10.0, 21600},
 };
 
 class Bands : public ::testing::TestWithParam<BandCase> {};

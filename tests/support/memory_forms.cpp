@@ -38,7 +38,7 @@ void MemoryForms::resized(const std::string& change) {
     transcript_.note("Resize painted " + std::to_string(paintings_.back().size()) + " boxes");
 }
 
-void MemoryForms::Line(Twip16 x1, Twip16 y1, Twip16 x2, Twip16 y2, Colour colour) {
+void MemoryForms::Line(Twip x1, Twip y1, Twip x2, Twip y2, Colour colour) {
     if (paintings_.empty()) paintings_.emplace_back();
     paintings_.back().push_back(Box{x1, y1, x2, y2, colour});
 }

@@ -12,7 +12,7 @@ namespace velk::testing {
 struct ProgramEnded {};
 
 struct Box {
-    Twip16 x1, y1, x2, y2;
+    Twip x1, y1, x2, y2;
     Colour colour;
 };
 
@@ -28,7 +28,7 @@ public:
     void setHeight(Twip height) override;
     double Width() const override { return width_; }
     double Height() const override { return height_; }
-    void Line(Twip16 x1, Twip16 y1, Twip16 x2, Twip16 y2, Colour colour) override;
+    void Line(Twip x1, Twip y1, Twip x2, Twip y2, Colour colour) override;
 
     bool setCaption(ControlId label, std::string_view text) override;
     bool repaint(ControlId label) override;

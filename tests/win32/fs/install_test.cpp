@@ -26,7 +26,7 @@ public:
     void setHeight(Twip height) override { height_ = height; }
     double Width() const override { return width_; }
     double Height() const override { return height_; }
-    void Line(Twip16, Twip16, Twip16, Twip16, Colour) override {}
+    void Line(Twip, Twip, Twip, Twip, Colour) override {}
 
     bool setCaption(ControlId label, std::string_view text) override {
         if (label == ControlId::Label3) status_ = text;
