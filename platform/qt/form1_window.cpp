@@ -14,11 +14,20 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/qt/dialog_font.h"
 #include "platform/qt/qt_colour.h"
 #include "platform/qt/qt_text.h"
+#include "platform/qt/spoken_caption.h"
 
 namespace velk {
 namespace {
+
+// Intro, instruction and the box it names, Install, Cancel, status. As a
+// stacking order it keeps the labels under the box and the buttons where
+// they overlap (Label4's lowest part under both buttons); the status label
+// overlaps nothing.
+constexpr ControlId kReadingOrder[] = {ControlId::Label2,   ControlId::Label4,   ControlId::Text1,
+                                       ControlId::Command1, ControlId::Command2, ControlId::Label3};
 
 std::size_t slotOf(ControlId id) {
     return static_cast<std::size_t>(id);
@@ -41,11 +50,12 @@ Form1Window::Form1Window(const FormLayout& layout)
     setWindowTitle(toQString(layout.caption));
     setAttribute(Qt::WA_OpaquePaintEvent);  // the surface covers every pixel
 
-    for (const ControlLayout& control : layout.controls) buildControl(control);
+    setFont(dialogFont());  // every control takes it from the window
 
-    // Labels lie on the window's surface, under the box and the buttons.
-    for (const ControlLayout& control : layout.controls)
-        if (control.kind == ControlKind::Label) controls_[slotOf(control.id)]->lower();
+    // Created in reading order, which is also the stacking order, bottom
+    // first, and the order screen readers walk.
+    for (ControlId id : kReadingOrder) buildControl(layoutOf(id));
+    label(ControlId::Label4)->setBuddy(controls_[slotOf(ControlId::Text1)]);  // names the folder box
 
     std::vector<const ControlLayout*> focusable;
     for (const ControlLayout& control : layout.controls)
@@ -94,6 +104,7 @@ void Form1Window::buildControl(const ControlLayout& control) {
         }
         case ControlKind::CommandButton: {
             auto* button = new QPushButton(toQString(control.text), this);
+            button->setAccessibleName(spokenCaption(button->text()));
             button->setAutoDefault(true);
             button->setDefault(control.id == layout_.defaultButton);
             const ControlId id = control.id;

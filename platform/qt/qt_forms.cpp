@@ -1,5 +1,6 @@
 #include "platform/qt/qt_forms.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <cmath>
@@ -49,6 +50,10 @@ bool QtForms::setCaption(ControlId label, std::string_view text) {
     QLabel* target = window_.label(label);
     if (target == nullptr) return false;
     target->setText(toQString(text));
+    // A label's text is its accessible name: a screen reader announces the
+    // new stage from this event, also while Install keeps the event loop.
+    QAccessibleEvent changed(target, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&changed);
     return true;
 }
 

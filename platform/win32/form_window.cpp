@@ -5,6 +5,7 @@
 #include "app/form1_events.h"
 #include "app/form1_layout.h"
 #include "paint/form1_resize.h"
+#include "platform/win32/dialog_font.h"
 #include "platform/win32/utf.h"
 
 namespace velk::win32 {
@@ -55,13 +56,6 @@ void resolutionOf(HWND window, int& dpiX, int& dpiY) {
     if (dpiY <= 0) dpiY = 96;
 }
 
-HFONT messageFont() {
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof metrics;
-    if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) return nullptr;
-    return CreateFontIndirectW(&metrics.lfMessageFont);
-}
-
 }  // namespace
 
 FormWindow::~FormWindow() {
@@ -95,7 +89,7 @@ bool FormWindow::create() {
                               outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr, instance_, this);
     if (!window_) return false;
     resolutionOf(window_, dpiX_, dpiY_);
-    font_ = messageFont();
+    font_ = dialogFont(dpiY_);
     if (!createControls()) return false;
     RECT area{};
     GetClientRect(window_, &area);
