@@ -1,6 +1,5 @@
 #include "platform/qt/qt_forms.h"
 
-#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <cmath>
@@ -49,11 +48,9 @@ void QtForms::Line(Twip x1, Twip y1, Twip x2, Twip y2, Colour colour) {
 bool QtForms::setCaption(ControlId label, std::string_view text) {
     QLabel* target = window_.label(label);
     if (target == nullptr) return false;
+    // QLabel::setText raises the accessible name change by which a screen
+    // reader announces each stage.
     target->setText(toQString(text));
-    // A label's text is its accessible name: a screen reader announces the
-    // new stage from this event, also while Install keeps the event loop.
-    QAccessibleEvent changed(target, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&changed);
     return true;
 }
 
