@@ -190,9 +190,12 @@ void FormWindow::Line(Twip x1, Twip y1, Twip x2, Twip y2, Colour colour) {
     RedrawWindow(window_, &changed, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
 
+// A screen reader announces each stage from the name change.
 bool FormWindow::setCaption(ControlId label, std::string_view text) {
     const std::wstring wide = wideFromUtf8(text);
-    return SetWindowTextW(control(label), wide.c_str()) != 0;
+    if (!SetWindowTextW(control(label), wide.c_str())) return false;
+    NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, control(label), OBJID_WINDOW, CHILDID_SELF);
+    return true;
 }
 
 bool FormWindow::repaint(ControlId label) {

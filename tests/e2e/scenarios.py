@@ -14,6 +14,9 @@ from programs import LinuxProgram, WineProgram
 NEW = b"new velk program\n"
 OLD = b"old velk program\n"
 MAIN_TITLE = "Upgrade Velk"
+# Setup.exe ends with 1602 (cancelled) or 1603 (failed); a POSIX parent sees
+# their low byte, which is what velk-setup returns.
+EXIT_STATUS = {"installed": 0, "cancelled": 1602 & 0xFF, "failed": 1603 & 0xFF}
 
 
 class Failed(Exception):
@@ -62,11 +65,14 @@ class Run:
         check(self.desktop.activate(box), "the message box did not take the focus")
         self.desktop.key("Return")
 
-    def expect_end(self, timeout=20):
+    def expect_end(self, ending, timeout=20):
+        """The program ends, and its exit status tells how."""
         try:
-            self.process.wait(timeout=timeout)
+            status = self.process.wait(timeout=timeout)
         except Exception:
             raise Failed("the program did not end")
+        check(status == EXIT_STATUS[ending],
+              f"the program ended with status {status}, not {EXIT_STATUS[ending]} for {ending}")
 
     def expect_running(self):
         time.sleep(1.0)
@@ -103,7 +109,7 @@ def install_with(run, trailing):
     run.enter_folder(run.program.folder_text(run.install, trailing))
     run.desktop.key("Return")  # Enter in the folder box presses Install
     run.dismiss(run.expect_box("Setup"))
-    run.expect_end()
+    run.expect_end("installed")
     check(run.installed() == NEW, f"velk.exe holds {run.installed()!r}, not the new program")
     check(run.names_in_install() == ["velk.exe"], f"the folder holds {run.names_in_install()}")
 
@@ -133,7 +139,7 @@ def scenario_folder_error_then_corrected(run):
     run.desktop.type_text(run.program.folder_text(run.install))
     run.desktop.key("Return")
     run.dismiss(run.expect_box("Setup"))
-    run.expect_end()
+    run.expect_end("installed")
     check(run.installed() == NEW, "the corrected folder did not get the new program")
 
 
@@ -143,7 +149,7 @@ def scenario_missing_new_file(run):
     run.enter_folder(run.program.folder_text(run.install))
     run.desktop.key("Return")
     run.dismiss(run.expect_box("Error"))
-    run.expect_end()
+    run.expect_end("failed")
     check(run.installed() == OLD, "the old program was lost")
     check(run.names_in_install() == ["velk.exe"], f"the folder holds {run.names_in_install()}")
 
@@ -164,7 +170,7 @@ def cancel_with(run, keys):
     box = run.expect_box("Setup")
     check(run.process.poll() is None, "the program ended before the box was dismissed")
     run.dismiss(box)
-    run.expect_end()
+    run.expect_end("cancelled")
     check(run.installed() == OLD, "Cancel touched the installation")
 
 
@@ -183,7 +189,7 @@ def scenario_cancel_by_enter_on_cancel(run):
 def scenario_close_window(run):
     run.launch()
     run.desktop.key("alt+F4")  # the window manager's close
-    run.expect_end()
+    run.expect_end("cancelled")
     check(not run.desktop.windows_named("Setup"), "closing showed a message")
     check(run.installed() == OLD, "closing touched the installation")
 
