@@ -28,3 +28,19 @@ void __throw_invalid_argument(const char*) { abort(); }
 // A failed container check: libstdc++'s own report brings its demangler along.
 void __glibcxx_assert_fail(const char*, int, const char*, const char*) noexcept { abort(); }
 }  // namespace std
+
+// The C library's fmod drags in a table of unwind data that takes a section
+// of its own in the file. The x87 partial remainder, repeated until it is
+// complete, is exact and has fmod's sign and its NaN cases.
+extern "C" double fmod(double x, double y) {
+    double remainder;
+    asm("1:\n\t"
+        "fprem\n\t"
+        "fnstsw %%ax\n\t"
+        "sahf\n\t"
+        "jp 1b"
+        : "=t"(remainder)
+        : "0"(x), "u"(y)
+        : "ax", "cc");
+    return remainder;
+}
