@@ -15,11 +15,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # Everything that goes into Setup.exe is built without exceptions and RTTI.
-# _GLIBCXX_ASSERTIONS makes the string templates instantiate in our own code
-# instead of pulling libstdc++'s prebuilt ones, which carry its exception
-# machinery in with them (about 250 KiB).
+# The string templates must instantiate in our own code instead of coming
+# from libstdc++'s prebuilt ones, which carry its exception machinery in with
+# them (about 250 KiB): C++20 does that by itself (see platform/win32/).
 # Without exceptions nothing unwinds, so no unwind tables either; Windows only
 # keeps the stack 4-byte aligned on x86, and the compiler need not do more.
-set(CMAKE_CXX_FLAGS_INIT "-fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -D_GLIBCXX_ASSERTIONS \
+set(CMAKE_CXX_FLAGS_INIT "-fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables \
 -mpreferred-stack-boundary=2 -fno-ident -ffunction-sections -fdata-sections")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -s -Wl,--gc-sections")

@@ -2,12 +2,19 @@
 #include <QColor>
 #include <QImage>
 #include <QRect>
+#include <QRegion>
 #include <QSize>
+#include <vector>
+
+class QPainter;
 
 namespace velk {
 
-// What has been drawn on the window, in device pixels. The window shows it on
-// every paint, so drawings outlast anything that covers the window.
+// What has been drawn on the window, in device pixels, kept as the filled
+// boxes themselves rather than as an image of the whole window: Line only
+// ever fills boxes, and a screen-sized image beside Qt's own backing store
+// would double the window's memory. Each box keeps only the part that later
+// boxes have not covered, so a repaint of the bands replaces the old ones.
 class BackingSurface {
 public:
     BackingSurface(QColor backColour, double devicePixelRatio);
@@ -17,11 +24,23 @@ public:
     // Fills the box, corners included, clipped to the surface.
     void fillBox(QRect devicePixels, QColor colour);
 
-    const QImage& image() const { return image_; }
+    QSize size() const { return size_; }
+    // Paints the surface onto a widget whose painter works in logical pixels.
+    void paintOn(QPainter& painter) const;
+    // The surface as an image of device pixels.
+    QImage image() const;
 
 private:
+    struct Fill {
+        QRegion visible;
+        QRect bounds;  // of what is still visible
+        QRgb colour;
+    };
+
     QColor backColour_;
-    QImage image_;
+    double ratio_;
+    QSize size_{1, 1};
+    std::vector<Fill> fills_;
 };
 
 }  // namespace velk

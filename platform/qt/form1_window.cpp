@@ -183,7 +183,7 @@ QPushButton* Form1Window::button(ControlId id) const {
 void Form1Window::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), toQColor(layout_.backColour));
-    painter.drawImage(QPointF(0, 0), surface_.image());
+    surface_.paintOn(painter);
     if (!exposed_) {
         exposed_ = true;
         QTimer::singleShot(0, this, &Form1Window::adoptRealFrame);
@@ -207,7 +207,7 @@ void Form1Window::closeEvent(QCloseEvent* event) {
 
 void Form1Window::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
-    if (surfaceSizeFor(size()) != surface_.image().size()) {
+    if (surfaceSizeFor(size()) != surface_.size()) {
         outer_ = outerSize();
         surface_.resize(surfaceSizeFor(size()));
         emit resizedByWindowSystem();

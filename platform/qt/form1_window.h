@@ -30,7 +30,8 @@ public:
 
     // A box in client twips, drawn on the backing surface and shown.
     void fillBox(double x1, double y1, double x2, double y2, QColor colour);
-    const QImage& surface() const { return surface_.image(); }
+    // What the window shows behind its controls, in device pixels.
+    QImage surface() const { return surface_.image(); }
 
     QLabel* label(ControlId id) const;
     QLineEdit* textBox(ControlId id) const;

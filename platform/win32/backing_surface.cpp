@@ -12,10 +12,14 @@ void fillRect(HDC dc, const RECT& rect, COLORREF colour) {
 }  // namespace
 
 BackingSurface::~BackingSurface() {
-    if (!dc_) return;
-    SelectObject(dc_, original_);
-    DeleteObject(bitmap_);
-    DeleteDC(dc_);
+    release(dc_, bitmap_, original_);
+}
+
+// A DC given back with its bitmap; either may be missing after a failure.
+void BackingSurface::release(HDC dc, HBITMAP bitmap, HGDIOBJ original) {
+    if (dc && original) SelectObject(dc, original);
+    if (bitmap) DeleteObject(bitmap);
+    if (dc) DeleteDC(dc);
 }
 
 bool BackingSurface::resize(int width, int height, COLORREF back) {
@@ -27,19 +31,14 @@ bool BackingSurface::resize(int width, int height, COLORREF back) {
     HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
     ReleaseDC(nullptr, screen);
     if (!dc || !bitmap) {
-        if (bitmap) DeleteObject(bitmap);
-        if (dc) DeleteDC(dc);
+        release(dc, bitmap, nullptr);
         return false;
     }
     HGDIOBJ original = SelectObject(dc, bitmap);
     const RECT all{0, 0, width, height};
     fillRect(dc, all, back);
-    if (dc_) {
-        BitBlt(dc, 0, 0, width_, height_, dc_, 0, 0, SRCCOPY);
-        SelectObject(dc_, original_);
-        DeleteObject(bitmap_);
-        DeleteDC(dc_);
-    }
+    if (dc_) BitBlt(dc, 0, 0, width_, height_, dc_, 0, 0, SRCCOPY);
+    release(dc_, bitmap_, original_);
     dc_ = dc;
     bitmap_ = bitmap;
     original_ = original;

@@ -21,6 +21,8 @@ public:
     void copyTo(HDC target, int targetX, int targetY, int x, int y, int width, int height) const;
 
 private:
+    static void release(HDC dc, HBITMAP bitmap, HGDIOBJ original);
+
     HDC dc_ = nullptr;
     HBITMAP bitmap_ = nullptr;
     HGDIOBJ original_ = nullptr;

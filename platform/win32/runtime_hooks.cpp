@@ -28,3 +28,4 @@ void __throw_invalid_argument(const char*) { abort(); }
 // A failed container check: libstdc++'s own report brings its demangler along.
 void __glibcxx_assert_fail(const char*, int, const char*, const char*) noexcept { abort(); }
 }  // namespace std
+

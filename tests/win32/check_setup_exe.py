@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Reads Setup.exe back and checks one aspect of it: its version record, its
-icon against the pixel art, its manifest, what it imports, or its size.
+icon against the pixel art, its manifest, what it imports, its hardening
+(address space randomisation and data execution prevention), or its size.
 
     check_setup_exe.py --exe SETUP_EXE --art ART_FILE --company NAME ASPECT
 """
@@ -13,7 +14,7 @@ import xml.etree.ElementTree as ET
 import pefile
 
 RT_ICON, RT_VERSION, RT_GROUP_ICON, RT_MANIFEST = 3, 16, 14, 24
-MAX_SIZE = 32 * 1024
+MAX_SIZE = 22 * 1024
 
 # DLLs that every Windows has; nothing else may be needed beside Setup.exe.
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "msvcrt.dll"}
@@ -264,9 +265,6 @@ def check_imports(pe, found, args):
     check(pe.OPTIONAL_HEADER.Magic == 0x10B, "not a PE32 file")
     check(pe.OPTIONAL_HEADER.Subsystem == 2, f"subsystem {pe.OPTIONAL_HEADER.Subsystem}, not the GUI one")
     check(pe.FILE_HEADER.PointerToSymbolTable == 0 and pe.FILE_HEADER.NumberOfSymbols == 0, "not stripped")
-    characteristics = pe.OPTIONAL_HEADER.DllCharacteristics
-    check(characteristics & 0x0040, "not built for address space randomisation")
-    check(characteristics & 0x0100, "not marked for data execution prevention")
     imports = {entry.dll.decode().lower(): [i.name.decode() for i in entry.imports if i.name]
                for entry in getattr(pe, "DIRECTORY_ENTRY_IMPORT", [])}
     extra = set(imports) - SYSTEM_DLLS
@@ -278,14 +276,37 @@ def check_imports(pe, found, args):
         print(f"imports {dll}: {len(imports[dll])} functions")
 
 
+IMAGE_FILE_RELOCS_STRIPPED = 0x0001
+IMAGE_DLLCHARACTERISTICS_DYNAMIC_BASE = 0x0040
+IMAGE_DLLCHARACTERISTICS_NX_COMPAT = 0x0100
+BASE_RELOCATION_DIRECTORY = 5
+
+
+def check_hardening(pe, found, args):
+    characteristics = pe.OPTIONAL_HEADER.DllCharacteristics
+    check(characteristics & IMAGE_DLLCHARACTERISTICS_DYNAMIC_BASE, "not built for address space randomisation")
+    check(characteristics & IMAGE_DLLCHARACTERISTICS_NX_COMPAT, "not marked for data execution prevention")
+    # Without relocations the loader cannot move the program, whatever the flag says.
+    check(not pe.FILE_HEADER.Characteristics & IMAGE_FILE_RELOCS_STRIPPED, "relocations marked as stripped")
+    directory = pe.OPTIONAL_HEADER.DATA_DIRECTORY[BASE_RELOCATION_DIRECTORY]
+    check(directory.VirtualAddress != 0 and directory.Size > 0, "no relocation directory")
+    blocks = getattr(pe, "DIRECTORY_ENTRY_BASERELOC", [])
+    entries = sum(1 for block in blocks for entry in block.entries if entry.type != 0)
+    check(entries > 0, "the relocation directory holds no relocations")
+    print(f"DYNAMIC_BASE and NX_COMPAT set; {entries} relocations in {len(blocks)} blocks ({directory.Size} bytes)")
+
+
 def check_size(pe, found, args):
     size = os.path.getsize(args.exe)
     print(f"Setup.exe is {size} bytes ({size / 1024:.1f} KiB) with all its resources; at most {MAX_SIZE}")
+    for section in pe.sections:
+        name = section.Name.rstrip(b"\0").decode(errors="replace")
+        print(f"  {name:8} {section.SizeOfRawData:6} bytes in the file, {section.Misc_VirtualSize:6} used")
     check(size <= MAX_SIZE, f"{size} bytes is over {MAX_SIZE}")
 
 
 ASPECTS = {"version": check_version, "icon": check_icon, "manifest": check_manifest,
-           "imports": check_imports, "size": check_size}
+           "imports": check_imports, "hardening": check_hardening, "size": check_size}
 
 
 def main():
