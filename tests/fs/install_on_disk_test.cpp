@@ -261,11 +261,14 @@ TEST_F(PosixPrimitiveTest, ReplaceSwapsTheNameAtomicallyButNeverOverAFolder) {
     EXPECT_FALSE(contentOf(tree.path("d/a")));
 }
 
-TEST_F(PosixPrimitiveTest, SameFileComparesIdentityNotText) {
+TEST_F(PosixPrimitiveTest, SameEntryComparesIdentityNotTextAndNeverFollowsALink) {
     ASSERT_EQ(link(tree.path("d/a").c_str(), tree.path("d/hard").c_str()), 0);
-    EXPECT_TRUE(files.sameFile(tree.path("d/a"), tree.path("d/../d/hard")));
-    EXPECT_FALSE(files.sameFile(tree.path("d/a"), tree.path("d/b")));
-    EXPECT_FALSE(files.sameFile(tree.path("d/none"), tree.path("d/none")));
+    ASSERT_EQ(symlink(tree.path("d/a").c_str(), tree.path("d/soft").c_str()), 0);
+    EXPECT_TRUE(files.sameEntry(tree.path("d/a"), tree.path("d/../d/hard")));
+    EXPECT_TRUE(files.sameEntry(tree.path("d/soft"), tree.path("d/./soft")));
+    EXPECT_FALSE(files.sameEntry(tree.path("d/a"), tree.path("d/soft")));
+    EXPECT_FALSE(files.sameEntry(tree.path("d/a"), tree.path("d/b")));
+    EXPECT_FALSE(files.sameEntry(tree.path("d/none"), tree.path("d/none")));
 }
 
 TEST_F(PosixPrimitiveTest, ChangeDirectoryRefusesEmptyTextsAndFiles) {
