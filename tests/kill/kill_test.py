@@ -57,21 +57,70 @@ class LinuxInstaller:
         return process
 
     def run_to_end(self, start_folder, folder, timeout=120):
+        """Whether the run completed, and how long its install took."""
         process = self.start(start_folder, folder)
+        began = time.monotonic()
         try:
-            return process.wait(timeout=timeout) == 0
+            return process.wait(timeout=timeout) == 0, time.monotonic() - began
         except subprocess.TimeoutExpired:
             process.kill()
             process.wait()
-            return False
+            return False, 0.0
 
     def close(self):
         pass
 
 
+class WineInstaller:
+    """Setup.exe under wine on a private display, driven by keys; the install
+    begins with the Return in the folder box."""
+
+    def __init__(self, exe, prefix):
+        sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+        from desktop import Desktop
+        from programs import WineProgram
+        self.program = WineProgram(exe, prefix)
+        self.desktop = Desktop()
+
+    def start(self, start_folder, folder):
+        process = self.program.start(self.desktop, start_folder)
+        _, window = self.desktop.wait_for_window(["Upgrade Velk"], timeout=90)
+        if not window or not self.desktop.activate(window):
+            process.kill()
+            process.wait()
+            raise Failed("the installer window did not appear")
+        time.sleep(0.5)
+        self.desktop.key("Tab", "Tab")
+        self.desktop.type_text(self.program.folder_text(folder))
+        self.desktop.key("Return")
+        return process
+
+    def run_to_end(self, start_folder, folder, timeout=60):
+        """Whether the run completed, and how long its install took: until the
+        completion box, which waits for its OK."""
+        process = self.start(start_folder, folder)
+        began = time.monotonic()
+        title, box = self.desktop.wait_for_window(["Setup", "Error"], timeout=timeout)
+        took = time.monotonic() - began
+        ended = False
+        if title == "Setup" and self.desktop.activate(box):
+            self.desktop.key("Return")
+            try:
+                ended = process.wait(timeout=20) == 0
+            except subprocess.TimeoutExpired:
+                pass
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+        return ended, took
+
+    def close(self):
+        self.desktop.close()
+
+
 class Trials:
-    def __init__(self, installer, size, seed, kills):
-        self.installer, self.kills = installer, kills
+    def __init__(self, installer, size, seed, kills, timing_runs):
+        self.installer, self.kills, self.timing_runs = installer, kills, timing_runs
         self.rng = random.Random(seed)
         self.root = tempfile.mkdtemp(prefix="velk-kill-")
         self.start = os.path.join(self.root, "start")
@@ -84,7 +133,7 @@ class Trials:
         write_pseudo_random(self.master, size, self.rng)
         self.new_digest, self.old_digest = digest(self.source), digest(self.master)
         self.old_inode = os.stat(self.master).st_ino
-        self.start_names = sorted(os.listdir(self.start))
+        self.start_names = None
         self.figures = {"old": 0, "new": 0, "other": 0, "ended before the kill": 0,
                         "litter after the kill": 0}
 
@@ -108,14 +157,14 @@ class Trials:
     def duration(self):
         """An uninterrupted run, from the start of the install to its end."""
         times = []
-        for _ in range(3):
+        for _ in range(self.timing_runs):
             self.reset()
-            began = time.monotonic()
-            if not self.installer.run_to_end(self.start, self.folder):
+            completed, took = self.installer.run_to_end(self.start, self.folder)
+            if not completed:
                 raise Failed("an uninterrupted install did not complete")
-            times.append(time.monotonic() - began)
+            times.append(took)
             self.check_completed("an uninterrupted run")
-        return sorted(times)[1]
+        return sorted(times)[len(times) // 2]
 
     def check_completed(self, after):
         names = sorted(os.listdir(self.folder))
@@ -126,6 +175,7 @@ class Trials:
 
     def run(self):
         span = self.duration() * 1.05
+        self.start_names = sorted(os.listdir(self.start))  # Setup.exe is there by now
         delays = [span * (i + self.rng.random()) / self.kills for i in range(self.kills)]
         print(f"an install takes {span / 1.05:.3f} s; {self.kills} kills from 0 to {span:.3f} s", flush=True)
         for trial, delay in enumerate(delays, 1):
@@ -143,7 +193,7 @@ class Trials:
                              f"the folder holds {sorted(os.listdir(self.folder))}")
             if sorted(os.listdir(self.folder)) != ["velk.exe"]:
                 self.figures["litter after the kill"] += 1
-            if not self.installer.run_to_end(self.start, self.folder):
+            if not self.installer.run_to_end(self.start, self.folder)[0]:
                 raise Failed(f"the run after kill {trial} did not complete")
             self.check_completed(f"the run after kill {trial}")
         if digest(self.master) != self.old_digest or digest(self.source) != self.new_digest:
@@ -160,13 +210,23 @@ def main():
     parser.add_argument("--seed", type=int, required=True)
     parser.add_argument("--kills", type=int, required=True)
     parser.add_argument("--size-mib", type=int, required=True)
+    parser.add_argument("--timing-runs", type=int, default=3, help="uninterrupted runs that time the install")
     sub = parser.add_subparsers(dest="program", required=True)
     linux = sub.add_parser("linux")
     linux.add_argument("--driver", required=True)
+    windows = sub.add_parser("windows")
+    windows.add_argument("--exe", required=True)
+    windows.add_argument("--wine-prefix", required=True)
     args = parser.parse_args()
 
-    installer = LinuxInstaller(args.driver)
-    trials = Trials(installer, args.size_mib << 20, args.seed, args.kills)
+    if args.program == "linux":
+        installer = LinuxInstaller(args.driver)
+    else:
+        if not os.path.exists(args.exe):
+            print(f"no program at {args.exe}: build it first", file=sys.stderr)
+            return 1
+        installer = WineInstaller(args.exe, args.wine_prefix)
+    trials = Trials(installer, args.size_mib << 20, args.seed, args.kills, args.timing_runs)
     try:
         trials.run()
     except Failed as failure:
