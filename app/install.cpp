@@ -29,7 +29,6 @@ private:
     bool recordStartDir();
     bool changeIntoFolder();
     bool changeBack() { return files_.changeDirectory(startDir_); }
-    bool copyNew();
 
     Forms& form_;
     FileSystem& files_;
@@ -50,7 +49,7 @@ void UpgradeRun::run() {
     if (!check(form_.setCaption(kStatus, kRemoving40))) return;
     removingOld_ = true;
     if (!check(form_.repaint(kStatus))) return;
-    if (!check(swap_.moveOldAside(startDir_))) return;
+    if (!check(swap_.clearLeftovers())) return;
     removingOld_ = false;
     if (!check(form_.setCaption(kStatus, kProcessing60))) return;
     if (!check(form_.repaint(kStatus))) return;
@@ -58,7 +57,7 @@ void UpgradeRun::run() {
     if (!check(form_.setCaption(kStatus, kCopying80))) return;
     if (!check(form_.repaint(kStatus))) return;
     copyingNew_ = true;
-    if (!check(copyNew())) return;
+    if (!check(swap_.installNew())) return;
     copyingNew_ = false;
     if (!check(form_.setCaption(kStatus, kDone100))) return;
     if (!check(form_.repaint(kStatus))) return;
@@ -77,16 +76,13 @@ bool UpgradeRun::check(bool stepSucceeded) {
 }
 
 void UpgradeRun::copyFailure() {
-    swap_.putOldBack();
     static_cast<void>(form_.messageBox(copyFailureMessage(), kCopyFailureTitle));
     form_.end(Outcome::Failed);
 }
 
-// The user is asked for the folder again, so whatever was moved aside goes
-// back first: the folder never stays without its program. The next press
-// must find the new file where this one did, so it starts from the same place.
+// The next press must find the new file where this one did, so it starts
+// from the same place.
 void UpgradeRun::folderError() {
-    swap_.putOldBack();
     if (!startDir_.empty()) static_cast<void>(files_.changeDirectory(startDir_));
     static_cast<void>(form_.messageBox(kFolderError, kApplicationTitle));
     static_cast<void>(form_.setCaption(kStatus, kReenter));
@@ -99,14 +95,16 @@ bool UpgradeRun::recordStartDir() {
     return true;
 }
 
+// The folder is resolved here, once: the working directory that the change
+// led to is the folder of the removal and of the copy alike, whatever the
+// text looked like (no separator, relative, a drive alone, trimmed blanks).
 bool UpgradeRun::changeIntoFolder() {
-    const std::optional<std::string> folder = form_.text(kFolderBox);
-    return folder && files_.changeDirectory(*folder);
-}
-
-bool UpgradeRun::copyNew() {
-    const std::optional<std::string> folder = form_.text(kFolderBox);
-    return folder && swap_.installNew(*folder);
+    const std::optional<std::string> text = form_.text(kFolderBox);
+    if (!text || !files_.changeDirectory(*text)) return false;
+    std::optional<std::string> folder = files_.currentDirectory();
+    if (!folder) return false;
+    swap_.resolveFolder(std::move(*folder));
+    return true;
 }
 
 }  // namespace

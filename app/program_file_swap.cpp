@@ -7,67 +7,79 @@ namespace {
 
 using Exclusive = FileSystem::Exclusive;
 
-// Names already taken (a backup left by an earlier run whose old program was
-// still running, a temporary file left by a killed run) are skipped, not reused.
-constexpr int kNameAttempts = 100;
+// The install's own scratch names, with a few alternates for when one is held
+// by something that cannot be cleared (a folder, a link, a file in use).
+constexpr std::string_view kCopySuffix = ".setup-new";
+constexpr std::string_view kAsideSuffix = ".setup-old";
+constexpr int kNameAttempts = 3;
 
-std::string numbered(std::string_view suffix, int attempt) {
+std::string scratchName(std::string_view suffix, int attempt) {
     std::string name(kProgramFile);
     name += suffix;
-    if (attempt > 0) name += "-" + std::to_string(attempt + 1);
+    if (attempt > 0) {
+        name += '-';
+        name += static_cast<char>('1' + attempt);
+    }
     return name;
 }
 
 }  // namespace
 
-std::string ProgramFileSwap::inFolder(const std::string& folder, std::string_view name) const {
-    return joinPath(folder, name, files_.separators());
+std::string ProgramFileSwap::inFolder(std::string_view name) const {
+    return joinPath(folder_, name, files_.separators());
 }
 
-bool ProgramFileSwap::moveOldAside(const std::string& startDir) {
-    const std::optional<std::string> folder = files_.currentDirectory();
-    if (!folder) return false;
-    const std::string program(kProgramFile);
-    if (files_.sameFile(inFolder(startDir, kProgramFile), program)) return true;
+bool ProgramFileSwap::clearLeftovers() {
+    const std::string program = inFolder(kProgramFile);
+    bool cleared = true;
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        const std::string backup = numbered(".old", attempt);
-        switch (files_.renameNoReplace(program, backup)) {
-            case Exclusive::Done:
-                oldPath_ = inFolder(*folder, kProgramFile);
-                backupPath_ = inFolder(*folder, backup);
-                return true;
-            case Exclusive::NameTaken: continue;
-            case Exclusive::Failed: return false;
+        const std::string aside = inFolder(scratchName(kAsideSuffix, attempt));
+        // A run killed between the two renames of a running program's
+        // replacement left the old program only here.
+        if (files_.renameNoReplace(aside, program) == Exclusive::NameTaken && !files_.removeFile(aside)) {
+            static_cast<void>(files_.removeAtRestart(aside));  // the old program still runs
+            cleared = false;
         }
+        if (!files_.removeFile(inFolder(scratchName(kCopySuffix, attempt)))) cleared = false;
     }
+    return cleared;
+}
+
+bool ProgramFileSwap::installNew() {
+    const std::string source(kProgramFile);
+    const std::string target = inFolder(kProgramFile);
+    if (files_.sameEntry(source, target)) return true;
+
+    std::string copy;
+    Exclusive copied = Exclusive::NameTaken;
+    for (int attempt = 0; attempt < kNameAttempts && copied == Exclusive::NameTaken; ++attempt) {
+        copy = inFolder(scratchName(kCopySuffix, attempt));
+        copied = files_.copyToNew(source, copy);
+    }
+    if (copied != Exclusive::Done) return false;
+    if (files_.replace(copy, target) || replaceRunningProgram(copy, target)) return true;
+    static_cast<void>(files_.removeFile(copy));
     return false;
 }
 
-bool ProgramFileSwap::installNew(const std::string& folder) {
-    const std::string source(kProgramFile);
-    const std::string target = inFolder(folder, kProgramFile);
-    if (files_.sameFile(source, target)) return true;  // the folder already holds this very file
-
-    std::string temporary;
-    Exclusive copied = Exclusive::NameTaken;
-    for (int attempt = 0; attempt < kNameAttempts && copied == Exclusive::NameTaken; ++attempt) {
-        temporary = inFolder(folder, numbered(".new", attempt));
-        copied = files_.copyToNew(source, temporary);
+// Windows will not let a running program's file be replaced, only renamed:
+// it goes aside right before the copy takes its name, and is put back if
+// that fails. Once it has stopped running it can go; a backup still in use
+// goes at the next restart, or is cleared by the next run.
+bool ProgramFileSwap::replaceRunningProgram(const std::string& copy, const std::string& target) {
+    std::string aside;
+    Exclusive moved = Exclusive::NameTaken;
+    for (int attempt = 0; attempt < kNameAttempts && moved == Exclusive::NameTaken; ++attempt) {
+        aside = inFolder(scratchName(kAsideSuffix, attempt));
+        moved = files_.renameNoReplace(target, aside);
     }
-    if (copied != Exclusive::Done) return false;
-    if (!files_.replace(temporary, target)) {
-        static_cast<void>(files_.removeFile(temporary));
+    if (moved != Exclusive::Done) return false;
+    if (!files_.replace(copy, target)) {
+        static_cast<void>(files_.renameNoReplace(aside, target));
         return false;
     }
-    // A running old program can be renamed but not deleted; its backup may stay.
-    if (!backupPath_.empty()) static_cast<void>(files_.removeFile(backupPath_));
-    backupPath_.clear();
+    if (!files_.removeFile(aside)) static_cast<void>(files_.removeAtRestart(aside));
     return true;
-}
-
-void ProgramFileSwap::putOldBack() {
-    if (backupPath_.empty()) return;
-    if (files_.renameNoReplace(backupPath_, oldPath_) == Exclusive::Done) backupPath_.clear();
 }
 
 }  // namespace velk

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <string_view>
 
 #include "platform/file_system.h"
 
@@ -7,31 +8,37 @@ namespace velk {
 
 inline constexpr std::string_view kProgramFile = "velk.exe";
 
-// Replaces the program file in the target folder so that the folder never
-// lacks a whole one: the old file is moved aside rather than deleted, and the
-// new one arrives complete under a temporary name before it takes the real
-// name in one atomic rename. Until the new file is in place, the old one can
-// be put back.
+// Replaces the program file in the resolved target folder so that the folder
+// holds a whole one at every instant, a killed run included: velk.exe keeps
+// its name until the complete, flushed new file takes it in one atomic
+// rename. The only names made besides velk.exe are the install's own scratch
+// names, which a later run clears; no other name is ever overwritten or
+// removed.
 class ProgramFileSwap {
 public:
     explicit ProgramFileSwap(FileSystem& files) : files_(files) {}
 
-    // With the target folder as working directory. Leaves the file alone when
-    // it is the very file to be installed (the folder is the starting one).
-    [[nodiscard]] bool moveOldAside(const std::string& startDir);
+    // The folder every later step acts on: the full path of the working
+    // directory right after the change into the folder.
+    void resolveFolder(std::string folder) { folder_ = std::move(folder); }
 
-    // From the starting directory: copies the new file into the folder.
-    [[nodiscard]] bool installNew(const std::string& folder);
+    // Clears what an earlier, killed run left: a scratch copy is removed, and
+    // a moved-aside old program goes back to velk.exe when that name is free
+    // (or is removed when velk.exe is there). False when any of it failed, a
+    // name that held nothing included, as a delete of a missing file fails.
+    [[nodiscard]] bool clearLeftovers();
 
-    // After a failure, from any working directory.
-    void putOldBack();
+    // With the starting directory as working directory: its velk.exe into
+    // the folder. Leaves the folder alone when its velk.exe entry is the very
+    // entry to be installed (the folder is the starting one).
+    [[nodiscard]] bool installNew();
 
 private:
-    std::string inFolder(const std::string& folder, std::string_view name) const;
+    [[nodiscard]] bool replaceRunningProgram(const std::string& copy, const std::string& target);
+    std::string inFolder(std::string_view name) const;
 
     FileSystem& files_;
-    std::string oldPath_;     // full path of velk.exe in the folder, once known
-    std::string backupPath_;  // full path of the moved-aside file while it is aside
+    std::string folder_;
 };
 
 }  // namespace velk

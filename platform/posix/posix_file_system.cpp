@@ -13,9 +13,32 @@
 namespace velk {
 namespace {
 
-bool isDirectoryEntry(const std::string& path) {
+// Closes the descriptor when the scope ends, on every path.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+
+    bool valid() const { return fd_ >= 0; }
+    int get() const { return fd_; }
+    // Closes now, reporting whether the close worked (writes may fail here).
+    bool close() {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+bool entryIs(const std::string& path, mode_t type) {
     struct stat status {};
-    return lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+    return lstat(path.c_str(), &status) == 0 && (status.st_mode & S_IFMT) == type;
 }
 
 std::string folderOf(const std::string& path) {
@@ -27,10 +50,39 @@ std::string folderOf(const std::string& path) {
 
 // A rename is durable only once the folder that holds the name is flushed.
 void syncFolderOf(const std::string& path) {
-    const int folder = open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0) return;
-    static_cast<void>(fsync(folder));
-    close(folder);
+    Descriptor folder(open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.valid()) static_cast<void>(fsync(folder.get()));
+}
+
+bool copyAndFlush(int from, int to) {
+    return lseek(from, 0, SEEK_SET) == 0 && copyContents(from, to) && fsync(to) == 0;
+}
+
+// A file without a name, which the system discards if the process dies
+// before the copy is complete; it gets its name only then. Nothing when the
+// file system cannot make one, or the name cannot be given.
+std::optional<FileSystem::Exclusive> copyUnnamed(int from, mode_t mode, const std::string& to) {
+    Descriptor copy(open(folderOf(to).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+    if (!copy.valid()) return std::nullopt;
+    if (!copyAndFlush(from, copy.get())) return FileSystem::Exclusive::Failed;
+    // Naming a descriptor directly takes a privilege; its /proc entry does not.
+    if (linkat(copy.get(), "", AT_FDCWD, to.c_str(), AT_EMPTY_PATH) == 0) return FileSystem::Exclusive::Done;
+    if (errno == EEXIST) return FileSystem::Exclusive::NameTaken;
+    const std::string self = "/proc/self/fd/" + std::to_string(copy.get());
+    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        return FileSystem::Exclusive::Done;
+    if (errno == EEXIST) return FileSystem::Exclusive::NameTaken;
+    return std::nullopt;
+}
+
+// O_EXCL refuses any existing name, a dangling link included.
+FileSystem::Exclusive copyNamed(int from, mode_t mode, const std::string& to) {
+    Descriptor copy(open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    if (!copy.valid()) return errno == EEXIST ? FileSystem::Exclusive::NameTaken : FileSystem::Exclusive::Failed;
+    const bool copied = copyAndFlush(from, copy.get());
+    if (copy.close() && copied) return FileSystem::Exclusive::Done;
+    unlink(to.c_str());
+    return FileSystem::Exclusive::Failed;
 }
 
 }  // namespace
@@ -49,8 +101,7 @@ bool PosixFileSystem::changeDirectory(const std::string& folder) {
 }
 
 FileSystem::Exclusive PosixFileSystem::renameNoReplace(const std::string& from, const std::string& to) {
-    struct stat status {};
-    if (lstat(from.c_str(), &status) != 0 || S_ISDIR(status.st_mode)) return Exclusive::Failed;
+    if (!entryIs(from, S_IFREG)) return Exclusive::Failed;
     if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return Exclusive::Done;
     if (errno == EEXIST) return Exclusive::NameTaken;
     if (errno != EINVAL && errno != ENOSYS) return Exclusive::Failed;
@@ -63,44 +114,33 @@ FileSystem::Exclusive PosixFileSystem::renameNoReplace(const std::string& from, 
     return Exclusive::Done;
 }
 
+// Opening without waiting: a FIFO or a device at the source's name is refused
+// at once instead of blocking the program until someone writes to it.
 FileSystem::Exclusive PosixFileSystem::copyToNew(const std::string& source, const std::string& to) {
-    const int from = open(source.c_str(), O_RDONLY | O_CLOEXEC);
-    if (from < 0) return Exclusive::Failed;
+    Descriptor from(open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat status {};
-    if (fstat(from, &status) != 0 || !S_ISREG(status.st_mode)) {
-        close(from);
-        return Exclusive::Failed;
-    }
-    // O_EXCL refuses any existing name, a dangling link included.
+    if (!from.valid() || fstat(from.get(), &status) != 0 || !S_ISREG(status.st_mode)) return Exclusive::Failed;
+    const int flags = fcntl(from.get(), F_GETFL);
+    if (flags < 0 || fcntl(from.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return Exclusive::Failed;
     const mode_t mode = (status.st_mode & 0777) | S_IRUSR | S_IWUSR;
-    const int copy = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-    if (copy < 0) {
-        const bool taken = errno == EEXIST;
-        close(from);
-        return taken ? Exclusive::NameTaken : Exclusive::Failed;
-    }
-    const bool copied = copyContents(from, copy) && fsync(copy) == 0;
-    const bool closed = close(copy) == 0;
-    close(from);
-    if (copied && closed) return Exclusive::Done;
-    unlink(to.c_str());
-    return Exclusive::Failed;
+    if (const std::optional<Exclusive> unnamed = copyUnnamed(from.get(), mode, to)) return *unnamed;
+    return copyNamed(from.get(), mode, to);
 }
 
 bool PosixFileSystem::replace(const std::string& from, const std::string& to) {
-    if (isDirectoryEntry(to) || std::rename(from.c_str(), to.c_str()) != 0) return false;
+    if (entryIs(to, S_IFDIR) || std::rename(from.c_str(), to.c_str()) != 0) return false;
     syncFolderOf(to);
     return true;
 }
 
 bool PosixFileSystem::removeFile(const std::string& path) {
-    return !isDirectoryEntry(path) && unlink(path.c_str()) == 0;
+    return entryIs(path, S_IFREG) && unlink(path.c_str()) == 0;
 }
 
-bool PosixFileSystem::sameFile(const std::string& a, const std::string& b) {
+bool PosixFileSystem::sameEntry(const std::string& a, const std::string& b) {
     struct stat first {};
     struct stat second {};
-    return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+    return lstat(a.c_str(), &first) == 0 && lstat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
            first.st_ino == second.st_ino;
 }
 

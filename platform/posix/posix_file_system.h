@@ -11,7 +11,8 @@ public:
     Exclusive copyToNew(const std::string& source, const std::string& to) override;
     bool replace(const std::string& from, const std::string& to) override;
     bool removeFile(const std::string& path) override;
-    bool sameFile(const std::string& a, const std::string& b) override;
+    bool removeAtRestart(const std::string&) override { return false; }
+    bool sameEntry(const std::string& a, const std::string& b) override;
     std::string_view separators() const override { return "/"; }
 };
 

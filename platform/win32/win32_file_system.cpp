@@ -31,6 +31,8 @@ private:
     HANDLE handle_;
 };
 
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
 // A name that does not convert names no file; an empty one never reaches Windows.
 bool toWide(const std::string& path, std::wstring& wide) {
     wide = wideFromUtf8(path);
@@ -47,11 +49,50 @@ bool nameTaken() {
     return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
 }
 
-// Identity of an existing file or folder, a link resolved to what it names.
-bool identity(const std::wstring& path, BY_HANDLE_FILE_INFORMATION& info) {
-    Handle file(CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    return file.valid() && GetFileInformationByHandle(file.get(), &info);
+// The entry itself, never what a link there points to.
+HANDLE openEntry(const std::wstring& path, DWORD access) {
+    return CreateFileW(path.c_str(), access, kShareAll, nullptr, OPEN_EXISTING,
+                       FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+}
+
+std::wstring finalPathOf(HANDLE handle) {
+    const DWORD needed = GetFinalPathNameByHandleW(handle, nullptr, 0, FILE_NAME_NORMALIZED);
+    if (needed == 0) return {};
+    std::wstring path(needed, L'\0');
+    const DWORD length = GetFinalPathNameByHandleW(handle, path.data(), needed, FILE_NAME_NORMALIZED);
+    path.resize(length < needed ? length : 0);
+    return path;
+}
+
+// Whether the open entry is a plain file where its name says. Windows marks
+// a link as a reparse point; wine opens a Unix link as the file it names
+// instead, which shows only in where the handle really is: in another place
+// than the entry's own folder, or under another name.
+bool isPlainFileAt(HANDLE entry, const std::wstring& path) {
+    FILE_ATTRIBUTE_TAG_INFO tag{};
+    if (!GetFileInformationByHandleEx(entry, FileAttributeTagInfo, &tag, sizeof tag) ||
+        (tag.FileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
+        return false;
+    const std::size_t slash = path.find_last_of(L"\\/");
+    const std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
+    const std::wstring folderPath = slash == std::wstring::npos ? std::wstring(L".")
+                                    : slash == 0 || path[slash - 1] == L':' ? path.substr(0, slash + 1)
+                                                                             : path.substr(0, slash);
+    Handle folder(openEntry(folderPath, 0));
+    if (!folder.valid()) return false;
+    std::wstring expected = finalPathOf(folder.get());
+    const std::wstring actual = finalPathOf(entry);
+    if (expected.empty() || actual.empty()) return false;
+    if (expected.back() != L'\\') expected += L'\\';
+    expected += name;
+    return CompareStringOrdinal(expected.c_str(), static_cast<int>(expected.size()), actual.c_str(),
+                                static_cast<int>(actual.size()), TRUE) == CSTR_EQUAL;
+}
+
+bool setDeleteOnClose(HANDLE file, bool remove) {
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = remove;
+    return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
 }
 
 }  // namespace
@@ -71,21 +112,36 @@ std::optional<std::string> Win32FileSystem::currentDirectory() {
     }
 }
 
+// Windows keeps a working directory of less than MAX_PATH characters, its
+// final backslash included, and refuses a longer one; wine takes it, and its
+// own later path handling then faults or spins at the program's end. A
+// device name (NUL, CON) is no folder, though wine takes that too.
 bool Win32FileSystem::changeDirectory(const std::string& folder) {
     std::wstring wide;
-    return toWide(folder, wide) && SetCurrentDirectoryW(wide.c_str());
+    if (!toWide(folder, wide)) return false;
+    const DWORD needed = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (needed == 0) return false;
+    std::wstring full(needed, L'\0');
+    const DWORD length = GetFullPathNameW(wide.c_str(), needed, full.data(), nullptr);
+    if (length == 0 || length >= needed) return false;
+    full.resize(length);
+    const std::size_t withBackslash = full.back() == L'\\' ? length : length + 1;
+    return withBackslash < MAX_PATH && isDirectory(full) && SetCurrentDirectoryW(full.c_str());
 }
 
 FileSystem::Exclusive Win32FileSystem::renameNoReplace(const std::string& from, const std::string& to) {
     std::wstring source, target;
     if (!toWide(from, source) || !toWide(to, target)) return Exclusive::Failed;
-    const DWORD attributes = GetFileAttributesW(source.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return Exclusive::Failed;
+    // Held open, sharing everything, so that the entry checked is the one moved.
+    Handle entry(openEntry(source, 0));
+    if (!entry.valid() || !isPlainFileAt(entry.get(), source)) return Exclusive::Failed;
     // Without MOVEFILE_REPLACE_EXISTING an existing target makes the move fail.
     if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) return Exclusive::Done;
     return nameTaken() ? Exclusive::NameTaken : Exclusive::Failed;
 }
 
+// The new file is marked for deletion while it is written, so that the system
+// discards it if the process dies; the mark goes only once it is complete.
 FileSystem::Exclusive Win32FileSystem::copyToNew(const std::string& source, const std::string& to) {
     std::wstring from, target;
     if (!toWide(source, from) || !toWide(to, target)) return Exclusive::Failed;
@@ -94,13 +150,15 @@ FileSystem::Exclusive Win32FileSystem::copyToNew(const std::string& source, cons
     if (!input.valid() || GetFileType(input.get()) != FILE_TYPE_DISK) return Exclusive::Failed;
     // CREATE_NEW refuses any existing name; opening the reparse point itself
     // means a link there counts as taken instead of being written through.
-    Handle output(CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+    Handle output(CreateFileW(target.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!output.valid()) return nameTaken() ? Exclusive::NameTaken : Exclusive::Failed;
-    const bool copied = copyContents(input.get(), output.get()) && FlushFileBuffers(output.get());
+    if (!setDeleteOnClose(output.get(), true)) return Exclusive::Failed;
+    const bool copied = copyContents(input.get(), output.get()) && FlushFileBuffers(output.get()) &&
+                        setDeleteOnClose(output.get(), false);
     const bool closed = output.close();
     if (copied && closed) return Exclusive::Done;
-    DeleteFileW(target.c_str());
+    if (copied) DeleteFileW(target.c_str());  // no longer marked, yet not complete
     return Exclusive::Failed;
 }
 
@@ -110,17 +168,37 @@ bool Win32FileSystem::replace(const std::string& from, const std::string& to) {
     return MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
 }
 
+// Through a handle on the entry itself: wine's DeleteFileW on a Unix link
+// removes the file that the link names.
 bool Win32FileSystem::removeFile(const std::string& path) {
     std::wstring wide;
-    return toWide(path, wide) && !isDirectory(wide) && DeleteFileW(wide.c_str());
+    if (!toWide(path, wide)) return false;
+    Handle entry(openEntry(wide, DELETE));
+    return entry.valid() && isPlainFileAt(entry.get(), wide) && setDeleteOnClose(entry.get(), true) &&
+           entry.close();
 }
 
-bool Win32FileSystem::sameFile(const std::string& a, const std::string& b) {
+// The program runs elevated, as MOVEFILE_DELAY_UNTIL_REBOOT requires.
+bool Win32FileSystem::removeAtRestart(const std::string& path) {
+    std::wstring wide;
+    if (!toWide(path, wide)) return false;
+    Handle entry(openEntry(wide, 0));
+    if (!entry.valid() || !isPlainFileAt(entry.get(), wide)) return false;
+    return MoveFileExW(wide.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+}
+
+// Both must be plain files at their names: wine opens a Unix link as the file
+// it names, which would make a link to the source look like the source.
+bool Win32FileSystem::sameEntry(const std::string& a, const std::string& b) {
     std::wstring first, second;
-    BY_HANDLE_FILE_INFORMATION one{}, other{};
-    return toWide(a, first) && toWide(b, second) && identity(first, one) && identity(second, other) &&
-           one.dwVolumeSerialNumber == other.dwVolumeSerialNumber && one.nFileIndexHigh == other.nFileIndexHigh &&
-           one.nFileIndexLow == other.nFileIndexLow;
+    if (!toWide(a, first) || !toWide(b, second)) return false;
+    Handle one(openEntry(first, 0)), other(openEntry(second, 0));
+    BY_HANDLE_FILE_INFORMATION oneInfo{}, otherInfo{};
+    return one.valid() && other.valid() && GetFileInformationByHandle(one.get(), &oneInfo) &&
+           GetFileInformationByHandle(other.get(), &otherInfo) &&
+           oneInfo.dwVolumeSerialNumber == otherInfo.dwVolumeSerialNumber &&
+           oneInfo.nFileIndexHigh == otherInfo.nFileIndexHigh && oneInfo.nFileIndexLow == otherInfo.nFileIndexLow &&
+           isPlainFileAt(one.get(), first) && isPlainFileAt(other.get(), second);
 }
 
 }  // namespace velk::win32

@@ -25,21 +25,23 @@ TEST_F(InstallTest, ShowsEachStageThenCompletesAndEnds) {
         "repaint Label3",
         "read Text1",
         "changeDirectory \"/opt/velk/\"",
+        "currentDirectory is /opt/velk",
         "caption Label3 \"Removing Old Files... 40%\"",
         "repaint Label3",
-        "currentDirectory is /opt/velk",
-        "sameFile /start/velk.exe velk.exe no",
-        "renameNoReplace velk.exe -> velk.exe.old",
+        "renameNoReplace /opt/velk/velk.exe.setup-old -> /opt/velk/velk.exe",
+        "removeFile /opt/velk/velk.exe.setup-new",
+        "renameNoReplace /opt/velk/velk.exe.setup-old-2 -> /opt/velk/velk.exe",
+        "removeFile /opt/velk/velk.exe.setup-new-2",
+        "renameNoReplace /opt/velk/velk.exe.setup-old-3 -> /opt/velk/velk.exe",
+        "removeFile /opt/velk/velk.exe.setup-new-3",
         "caption Label3 \"Processing Information... 60%\"",
         "repaint Label3",
         "changeDirectory \"/start\"",
         "caption Label3 \"Copying Files...  80%\"",
         "repaint Label3",
-        "read Text1",
-        "sameFile velk.exe /opt/velk/velk.exe no",
-        "copyToNew velk.exe -> /opt/velk/velk.exe.new",
-        "replace /opt/velk/velk.exe.new -> /opt/velk/velk.exe",
-        "removeFile /opt/velk/velk.exe.old",
+        "sameEntry velk.exe /opt/velk/velk.exe no",
+        "copyToNew velk.exe -> /opt/velk/velk.exe.setup-new",
+        "replace /opt/velk/velk.exe.setup-new -> /opt/velk/velk.exe",
         "caption Label3 \"Done!  100%\"",
         "repaint Label3",
         "box [Setup] \"Installation completed!\"",
@@ -65,18 +67,56 @@ TEST_F(InstallTest, MissingOldFileIsPassedOverAndTheNewOneArrives) {
     EXPECT_EQ(installation(), (Files{{"velk.exe", "new"}}));
 }
 
-TEST_F(InstallTest, LeftoverNamesFromEarlierRunsAreSkippedNotReused) {
+// Names the install did not make stay as they are, whatever they look like.
+TEST_F(InstallTest, NamesOfOthersAreNeverTouched) {
     files.addFile("/opt/velk/velk.exe.old", "older");
     files.addFile("/opt/velk/velk.exe.new", "stale");
+    files.addFile("/opt/velk/velk.exe.setup-new.bak", "the user's");
     ASSERT_EQ(pressInstall(), Ending::Ended);
-    EXPECT_EQ(installation(), (Files{{"velk.exe", "new"}, {"velk.exe.old", "older"}, {"velk.exe.new", "stale"}}));
+    EXPECT_EQ(installation(), (Files{{"velk.exe", "new"},
+                                     {"velk.exe.old", "older"},
+                                     {"velk.exe.new", "stale"},
+                                     {"velk.exe.setup-new.bak", "the user's"}}));
 }
 
-TEST_F(InstallTest, BackupThatCannotBeDeletedStaysAndTheInstallStillCompletes) {
-    transcript.failCall("removeFile");  // an old program still running
+// What a killed run can leave: a complete scratch copy, and an old program
+// that had been moved aside, with velk.exe already new or not yet there.
+TEST_F(InstallTest, LeftoversOfAKilledRunAreClearedAtTheRemovalStage) {
+    struct Case {
+        const char* what;
+        Files before;
+    };
+    const Case cases[] = {
+        {"scratch copies", {{"velk.exe", "old"}, {"velk.exe.setup-new", "new"}, {"velk.exe.setup-new-3", "new"}}},
+        {"old program aside, velk.exe new", {{"velk.exe", "new"}, {"velk.exe.setup-old", "old"}}},
+        {"old program aside, no velk.exe", {{"velk.exe.setup-old-2", "old"}, {"velk.exe.setup-new", "new"}}},
+    };
+    for (const Case& c : cases) {
+        Transcript log;
+        MemoryForms window(log, 9600, 7200);
+        MemoryFileSystem tree(log, kStart);
+        tree.addFile("/start/velk.exe", "new");
+        tree.addFolder(kFolder);
+        for (const auto& [name, content] : c.before) tree.addFile(std::string(kFolder) + "/" + name, content);
+        window.typeFolder("/opt/velk/");
+        try {
+            Command1_Click(window, tree);
+        } catch (const ProgramEnded&) {
+        }
+        EXPECT_EQ(log.lines().end()[-2], "box [Setup] \"Installation completed!\"") << c.what;
+        EXPECT_EQ(tree.filesIn(kFolder), (Files{{"velk.exe", "new"}})) << c.what << "\n" << log.text();
+    }
+}
+
+// Windows lets a running program be renamed but not replaced or removed: it
+// goes aside for the new one, and its backup goes at the next restart.
+TEST_F(InstallTest, RunningOldProgramIsMovedAsideAndRemovedAtRestart) {
+    files.markRunning("/opt/velk/velk.exe");
     ASSERT_EQ(pressInstall(), Ending::Ended);
-    EXPECT_EQ(installation(), (Files{{"velk.exe", "new"}, {"velk.exe.old", "old"}}));
     EXPECT_EQ(transcript.lines().end()[-2], "box [Setup] \"Installation completed!\"");
+    EXPECT_EQ(installation(), (Files{{"velk.exe", "new"}, {"velk.exe.setup-old", "old"}}));
+    files.restart();
+    EXPECT_EQ(installation(), (Files{{"velk.exe", "new"}}));
 }
 
 TEST_F(InstallTest, NoNewFileKeepsTheOldOneAndEndsWithTheErrorBox) {
@@ -96,8 +136,8 @@ TEST_F(InstallTest, StartingFolderAsTargetCompletesWithoutTouchingTheFile) {
     ASSERT_EQ(pressInstall(), Ending::Ended);
     EXPECT_EQ(files.filesIn(kStart), (Files{{"velk.exe", "new"}}));
     for (const std::string& line : transcript.lines()) {
-        EXPECT_EQ(line.find("rename"), std::string::npos) << line;
         EXPECT_EQ(line.find("copyToNew"), std::string::npos) << line;
+        EXPECT_EQ(line.find("replace"), std::string::npos) << line;
     }
     EXPECT_EQ(transcript.lines().end()[-2], "box [Setup] \"Installation completed!\"");
 }

@@ -21,6 +21,7 @@ struct Row {
     // next press looks for the new file where this one did.
     const char* workingDirectory;
     const char* installed;         // what velk.exe in the folder holds afterwards
+    bool everyCallFromThenOn = false;
 };
 
 constexpr const char* kOld = "old";
@@ -34,18 +35,20 @@ const Row kRows[] = {
     {7, "repaint", 2, Branch::FolderError, "/start", kOld},
     {8, "text", 1, Branch::FolderError, "/start", kOld},
     {8, "changeDirectory", 1, Branch::FolderError, "/start", kOld},
+    {8, "currentDirectory", 2, Branch::FolderError, "/start", kOld},  // the folder's resolution
     {9, "setCaption", 3, Branch::FolderError, "/start", kOld},
     {11, "repaint", 3, Branch::Completes, nullptr, kNew},
-    {12, "currentDirectory", 2, Branch::Completes, nullptr, kNew},
     {12, "renameNoReplace", 1, Branch::Completes, nullptr, kNew},
+    {12, "removeFile", 1, Branch::Completes, nullptr, kNew},
     {14, "setCaption", 4, Branch::FolderError, "/start", kOld},
     {15, "repaint", 4, Branch::FolderError, "/start", kOld},
     {16, "changeDirectory", 2, Branch::FolderError, "/start", kOld},
     {17, "setCaption", 5, Branch::FolderError, "/start", kOld},
     {18, "repaint", 5, Branch::FolderError, "/start", kOld},
-    {20, "text", 2, Branch::CopyFailure, nullptr, kOld},
     {20, "copyToNew", 1, Branch::CopyFailure, nullptr, kOld},
-    {20, "replace", 1, Branch::CopyFailure, nullptr, kOld},
+    // A refused replace is taken for a running old program, moved aside.
+    {20, "replace", 1, Branch::Completes, nullptr, kNew},
+    {20, "replace", 1, Branch::CopyFailure, nullptr, kOld, true},
     {22, "setCaption", 6, Branch::FolderError, "/start", kNew},
     {23, "repaint", 6, Branch::FolderError, "/start", kNew},
     {24, "messageBox", 1, Branch::FolderError, "/start", kNew},
@@ -59,14 +62,14 @@ std::string lastLines(const std::vector<std::string>& lines, std::size_t count) 
 }
 
 void PrintTo(const Row& row, std::ostream* out) {
-    *out << "step " << row.step << ", " << row.operation << " #" << row.call;
+    *out << "step " << row.step << ", " << row.operation << " #" << row.call << (row.everyCallFromThenOn ? " on" : "");
 }
 
 class RoutingTest : public UpgradeFixture, public ::testing::WithParamInterface<Row> {};
 
 TEST_P(RoutingTest, FailedStepTakesItsBranchAndKeepsAWholeProgramFile) {
     const Row& row = GetParam();
-    transcript.failCall(row.operation, row.call);
+    transcript.failCall(row.operation, row.call, row.everyCallFromThenOn);
 
     const Ending ending = pressInstall();
     const std::string tail = lastLines(transcript.lines(), 3);
@@ -95,7 +98,8 @@ TEST_P(RoutingTest, FailedStepTakesItsBranchAndKeepsAWholeProgramFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EachFailableStep, RoutingTest, ::testing::ValuesIn(kRows), [](const auto& info) {
-    return "Step" + std::to_string(info.param.step) + "_" + info.param.operation + std::to_string(info.param.call);
+    return "Step" + std::to_string(info.param.step) + "_" + info.param.operation + std::to_string(info.param.call) +
+           (info.param.everyCallFromThenOn ? "On" : "");
 });
 
 // A press after a folder error starts with fresh flags: a removal that

@@ -4,6 +4,7 @@ driven by keys like a user would, judged by its windows and the files it leaves.
 import argparse
 import os
 import shutil
+import subprocess
 import sys
 import tempfile
 import time
@@ -210,6 +211,148 @@ def scenario_gradient_on_screen(run):
     keep = os.environ.get("VELK_E2E_SHOT")
     if keep:
         shutil.copy(shot, keep)
+
+
+def scenario_fifo_source(run):
+    """A FIFO where the new program should be: a copy failure at once, not a wait."""
+    source = os.path.join(run.start_folder, "velk.exe")
+    os.remove(source)
+    os.mkfifo(source)
+    run.launch()
+    run.enter_folder(run.program.folder_text(run.install))
+    run.desktop.key("Return")
+    run.dismiss(run.expect_box("Error"))
+    run.expect_end()
+    check(run.installed() == OLD, "the old program was lost")
+    check(run.names_in_install() == ["velk.exe"], f"the folder holds {run.names_in_install()}")
+
+
+def install_over_link(run, link_target):
+    link = os.path.join(run.install, "velk.exe")
+    os.remove(link)
+    os.symlink(link_target, link)
+    install_with(run, trailing=True)
+    check(not os.path.islink(link), "velk.exe in the folder is still a link")
+
+
+def scenario_link_to_new_file(run):
+    """velk.exe in the folder links to the new program beside the installer: it
+    becomes a file of its own, so the installation outlives the download."""
+    install_over_link(run, os.path.join(run.start_folder, "velk.exe"))
+    check(read(os.path.join(run.start_folder, "velk.exe")) == NEW, "the download changed")
+
+
+def scenario_link_elsewhere(run):
+    """velk.exe in the folder links to someone else's file: the link is replaced,
+    the file it named is neither moved nor removed nor changed."""
+    elsewhere = os.path.join(run.root, "elsewhere")
+    write(elsewhere, b"someone else's file\n")
+    install_over_link(run, elsewhere)
+    check(read(elsewhere) == b"someone else's file\n", "the file the link named was touched")
+
+
+def scenario_drive_alone(run):
+    """`Z:` names the drive's working directory, the start folder: one folder for
+    the removal and the copy, so the file stays and nothing lands in the root."""
+    root_file = "/velk.exe"
+    had_one = os.path.lexists(root_file)
+    before = os.stat(os.path.join(run.start_folder, "velk.exe")).st_ino
+    run.launch()
+    run.enter_folder("Z:")
+    run.desktop.key("Return")
+    run.dismiss(run.expect_box("Setup"))
+    run.expect_end()
+    check(os.stat(os.path.join(run.start_folder, "velk.exe")).st_ino == before, "the start folder's file was replaced")
+    check(os.path.lexists(root_file) == had_one, "a velk.exe appeared in the drive's root")
+    check(run.installed() == OLD, "the installation was touched")
+
+
+def scenario_trailing_blank(run):
+    """Windows trims a trailing blank when it changes into the folder; the copy
+    goes to that same folder."""
+    run.launch()
+    run.enter_folder(run.program.folder_text(run.install, trailing=False) + " ")
+    run.desktop.key("Return")
+    run.dismiss(run.expect_box("Setup"))
+    run.expect_end()
+    check(run.installed() == NEW, f"velk.exe holds {run.installed()!r}, not the new program")
+    check(run.names_in_install() == ["velk.exe"], f"the folder holds {run.names_in_install()}")
+
+
+def scenario_device_name(run):
+    """NUL is no folder: the folder error, and a second try installs."""
+    run.launch()
+    run.enter_folder("NUL")
+    run.desktop.key("Return")
+    run.dismiss(run.expect_box("Setup"))
+    run.expect_running()
+    check(run.installed() == OLD, "a folder error touched the installation")
+    run.desktop.activate(run.window)
+    run.desktop.key("Tab", "Tab", "Tab")
+    run.desktop.type_text(run.program.folder_text(run.install))
+    run.desktop.key("Return")
+    run.dismiss(run.expect_box("Setup"))
+    run.expect_end()
+    check(run.installed() == NEW, "the corrected folder did not get the new program")
+
+
+def paste_into_folder_box(run, text):
+    """Typing tens of thousands of keys takes minutes: the text goes in through
+    the clipboard instead, which xclip serves (to every request: wine asks for
+    the formats first) until it is stopped."""
+    clip = subprocess.Popen(["xclip", "-selection", "clipboard", "-i", "-quiet"],
+                            stdin=subprocess.PIPE, env=run.desktop.env,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        clip.stdin.write(text.encode())
+        clip.stdin.close()
+        time.sleep(0.5)
+        run.desktop.key("Tab", "Tab", "ctrl+v")
+        time.sleep(1.0)
+    finally:
+        clip.kill()
+        clip.wait()
+
+
+def install_with_long_text(run, length):
+    """Backslashes after the folder name the same folder, however many."""
+    text = run.program.folder_text(run.install)
+    text += "\\" * (length - len(text))
+    run.launch()
+    paste_into_folder_box(run, text)
+    run.desktop.key("Return")
+    run.dismiss(run.expect_box("Setup"))
+    run.expect_end()
+    check(run.installed() == NEW, f"velk.exe holds {run.installed()!r}, not the new program")
+    check(run.names_in_install() == ["velk.exe"], f"the folder holds {run.names_in_install()}")
+
+
+def scenario_long_text_1100(run):
+    install_with_long_text(run, 1100)
+
+
+def scenario_long_text_32767(run):
+    install_with_long_text(run, 32767)
+
+
+def scenario_long_folder_1100(run):
+    """A real folder whose full path is longer than Windows keeps as a working
+    directory: the folder error, the window waits and still ends promptly."""
+    deep = os.path.join(run.root, "deep")
+    while len(deep) < 1100:
+        deep = os.path.join(deep, "d" * 100)
+    os.makedirs(deep)
+    write(os.path.join(deep, "velk.exe"), OLD)
+    run.launch()
+    paste_into_folder_box(run, run.program.folder_text(deep))
+    run.desktop.key("Return")
+    run.dismiss(run.expect_box("Setup"))
+    run.expect_running()
+    check(read(os.path.join(deep, "velk.exe")) == OLD, "the deep folder was touched")
+    run.desktop.activate(run.window)
+    run.desktop.key("Escape")
+    run.dismiss(run.expect_box("Setup"))
+    run.expect_end()
 
 
 SCENARIOS = {name[len("scenario_"):].replace("_", "-"): fn

@@ -96,6 +96,7 @@ INSTANTIATE_TEST_SUITE_P(Folders, FolderTextTest,
                          ::testing::Values(FolderCase{"TrailingSeparator", "Velk", "Velk/"},
                                            FolderCase{"NoTrailingSeparator", "Velk", "Velk"},
                                            FolderCase{"DoubledSeparator", "Velk", "Velk//"},
+                                           FolderCase{"DotSegments", "Velk", "start/../Velk/."},
                                            FolderCase{"NonAsciiAndSpaces", "Prögramme/Vélk 3 ß", "Prögramme/Vélk 3 ß/"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -132,6 +133,61 @@ TEST_F(DiskInstallTest, LinkAtTheProgramIsReplacedNotWrittenThrough) {
     EXPECT_EQ(contentOf(tree.path("Velk/velk.exe")), "new program");
     EXPECT_EQ(contentOf(tree.path("elsewhere")), "someone else's file");
     EXPECT_THAT(namesIn(tree.path("Velk")), ::testing::ElementsAre("velk.exe"));
+}
+
+// The folder is where the change led, so a link to it without a trailing
+// separator gets its file replaced inside, never beside the link.
+TEST_F(DiskInstallTest, LinkToTheFolderNamesTheFolderItself) {
+    ASSERT_EQ(symlink(tree.path("Velk").c_str(), tree.path("VelkLink").c_str()), 0);
+    form.typeFolder(tree.path("VelkLink"));
+    EXPECT_EQ(pressInstall(), "box [Setup]") << transcript.text();
+    EXPECT_EQ(contentOf(tree.path("Velk/velk.exe")), "new program");
+    EXPECT_THAT(namesIn(tree.path("Velk")), ::testing::ElementsAre("velk.exe"));
+    EXPECT_THAT(namesIn(tree.path("")), ::testing::ElementsAre("Velk", "VelkLink", "start"));
+}
+
+// A link at velk.exe that points at the very file to be installed is not
+// that file: the installation must not depend on the download folder.
+TEST_F(DiskInstallTest, LinkToTheNewFileIsReplacedByARealFile) {
+    ASSERT_EQ(unlink(tree.path("Velk/velk.exe").c_str()), 0);
+    ASSERT_EQ(symlink(tree.path("start/velk.exe").c_str(), tree.path("Velk/velk.exe").c_str()), 0);
+    EXPECT_EQ(pressInstall(), "box [Setup]");
+    EXPECT_FALSE(isLink(tree.path("Velk/velk.exe")));
+    EXPECT_EQ(contentOf(tree.path("Velk/velk.exe")), "new program");
+    ASSERT_EQ(unlink(tree.path("start/velk.exe").c_str()), 0);
+    EXPECT_EQ(contentOf(tree.path("Velk/velk.exe")), "new program");
+    EXPECT_THAT(namesIn(tree.path("Velk")), ::testing::ElementsAre("velk.exe"));
+}
+
+// A source that is no regular file is a copy failure at once: a FIFO with no
+// writer must not hold the program, nor a device feed it without end. Each
+// run is in a child process with an alarm, so a hang fails instead of
+// holding the test.
+TEST_F(DiskInstallTest, SourceThatIsNoRegularFileIsACopyFailureAtOnce) {
+    const struct {
+        const char* what;
+        int (*make)(const std::string& path);
+    } cases[] = {
+        {"a FIFO", [](const std::string& path) { return mkfifo(path.c_str(), 0644); }},
+        {"a link to a device", [](const std::string& path) { return symlink("/dev/zero", path.c_str()); }},
+        {"a folder", [](const std::string& path) { return mkdir(path.c_str(), 0755); }},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(unlink(tree.path("start/velk.exe").c_str()) == 0 || rmdir(tree.path("start/velk.exe").c_str()) == 0,
+                  true);
+        ASSERT_EQ(c.make(tree.path("start/velk.exe")), 0) << c.what;
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            alarm(10);
+            _exit(pressInstall() == "box [Error]" ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.what << ": status " << status;
+        EXPECT_EQ(contentOf(tree.path("Velk/velk.exe")), "old program") << c.what;
+        EXPECT_THAT(namesIn(tree.path("Velk")), ::testing::ElementsAre("velk.exe")) << c.what;
+    }
 }
 
 TEST_F(DiskInstallTest, StartingFolderAsTargetLeavesTheFileUntouched) {
@@ -233,6 +289,20 @@ TEST_F(PosixPrimitiveTest, RenameNoReplaceNeverOverwritesAndNeverMovesAFolder) {
     EXPECT_FALSE(contentOf(tree.path("d/a")));
 }
 
+// A name that is a link is never moved nor removed: wherever it points
+// stays as it was, and so does the link.
+TEST_F(PosixPrimitiveTest, LinksAreNeverMovedNorRemoved) {
+    ASSERT_EQ(symlink(tree.path("d/a").c_str(), tree.path("d/link").c_str()), 0);
+    EXPECT_EQ(files.renameNoReplace(tree.path("d/link"), tree.path("d/moved")), Exclusive::Failed);
+    EXPECT_FALSE(files.removeFile(tree.path("d/link")));
+    EXPECT_TRUE(isLink(tree.path("d/link")));
+    EXPECT_EQ(contentOf(tree.path("d/a")), "A");
+    EXPECT_FALSE(contentOf(tree.path("d/moved")));
+    EXPECT_FALSE(files.removeFile(tree.path("d")));
+    EXPECT_TRUE(files.removeFile(tree.path("d/b")));
+    EXPECT_FALSE(contentOf(tree.path("d/b")));
+}
+
 TEST_F(PosixPrimitiveTest, CopyToNewCreatesOnlyAFreshCompleteFile) {
     ASSERT_EQ(symlink(tree.path("d/target").c_str(), tree.path("d/dangling").c_str()), 0);
     EXPECT_EQ(files.copyToNew(tree.path("d/a"), tree.path("d/b")), Exclusive::NameTaken);
@@ -261,11 +331,14 @@ TEST_F(PosixPrimitiveTest, ReplaceSwapsTheNameAtomicallyButNeverOverAFolder) {
     EXPECT_FALSE(contentOf(tree.path("d/a")));
 }
 
-TEST_F(PosixPrimitiveTest, SameFileComparesIdentityNotText) {
+TEST_F(PosixPrimitiveTest, SameEntryComparesIdentityNotTextAndNeverFollowsALink) {
     ASSERT_EQ(link(tree.path("d/a").c_str(), tree.path("d/hard").c_str()), 0);
-    EXPECT_TRUE(files.sameFile(tree.path("d/a"), tree.path("d/../d/hard")));
-    EXPECT_FALSE(files.sameFile(tree.path("d/a"), tree.path("d/b")));
-    EXPECT_FALSE(files.sameFile(tree.path("d/none"), tree.path("d/none")));
+    ASSERT_EQ(symlink(tree.path("d/a").c_str(), tree.path("d/soft").c_str()), 0);
+    EXPECT_TRUE(files.sameEntry(tree.path("d/a"), tree.path("d/../d/hard")));
+    EXPECT_TRUE(files.sameEntry(tree.path("d/soft"), tree.path("d/./soft")));
+    EXPECT_FALSE(files.sameEntry(tree.path("d/a"), tree.path("d/soft")));
+    EXPECT_FALSE(files.sameEntry(tree.path("d/a"), tree.path("d/b")));
+    EXPECT_FALSE(files.sameEntry(tree.path("d/none"), tree.path("d/none")));
 }
 
 TEST_F(PosixPrimitiveTest, ChangeDirectoryRefusesEmptyTextsAndFiles) {

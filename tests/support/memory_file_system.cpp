@@ -65,57 +65,91 @@ std::map<std::string, std::string> MemoryFileSystem::filesIn(const std::string& 
     return found;
 }
 
+void MemoryFileSystem::markRunning(const std::string& path) {
+    running_.insert(resolve(path));
+}
+
+void MemoryFileSystem::restart() {
+    running_.clear();
+    for (const std::string& path : removedAtRestart_) files_.erase(path);
+    removedAtRestart_.clear();
+}
+
+template <typename Result>
+Result MemoryFileSystem::done(Result result) {
+    if (crashAfter_ > 0 && ++operations_ == crashAfter_) {
+        transcript_.note("-- crash --");
+        throw Crashed{};
+    }
+    return result;
+}
+
+void MemoryFileSystem::move(const std::string& from, const std::string& to) {
+    files_[to] = files_[from];
+    files_.erase(from);
+    if (running_.erase(from) != 0) running_.insert(to);
+}
+
 std::optional<std::string> MemoryFileSystem::currentDirectory() {
-    if (!transcript_.record("currentDirectory", "currentDirectory is " + cwd_)) return std::nullopt;
-    return cwd_;
+    if (!transcript_.record("currentDirectory", "currentDirectory is " + cwd_))
+        return done(std::optional<std::string>());
+    return done(std::optional<std::string>(cwd_));
 }
 
 bool MemoryFileSystem::changeDirectory(const std::string& folder) {
-    if (!transcript_.record("changeDirectory", "changeDirectory " + quoted(folder))) return false;
-    if (folder.empty() || !isFolder(resolve(folder))) return false;
+    if (!transcript_.record("changeDirectory", "changeDirectory " + quoted(folder))) return done(false);
+    if (folder.empty() || !isFolder(resolve(folder))) return done(false);
     cwd_ = resolve(folder);
-    return true;
+    return done(true);
 }
 
 FileSystem::Exclusive MemoryFileSystem::renameNoReplace(const std::string& from, const std::string& to) {
-    if (!transcript_.record("renameNoReplace", "renameNoReplace " + from + " -> " + to)) return Exclusive::Failed;
+    if (!transcript_.record("renameNoReplace", "renameNoReplace " + from + " -> " + to))
+        return done(Exclusive::Failed);
     const std::string source = resolve(from);
     const std::string target = resolve(to);
-    if (!isFile(source) || !parentIsFolder(target)) return Exclusive::Failed;
-    if (isFile(target) || isFolder(target)) return Exclusive::NameTaken;
-    files_[target] = files_[source];
-    files_.erase(source);
-    return Exclusive::Done;
+    if (!isFile(source) || !parentIsFolder(target)) return done(Exclusive::Failed);
+    if (isFile(target) || isFolder(target)) return done(Exclusive::NameTaken);
+    move(source, target);
+    return done(Exclusive::Done);
 }
 
 FileSystem::Exclusive MemoryFileSystem::copyToNew(const std::string& source, const std::string& to) {
-    if (!transcript_.record("copyToNew", "copyToNew " + source + " -> " + to)) return Exclusive::Failed;
+    if (!transcript_.record("copyToNew", "copyToNew " + source + " -> " + to)) return done(Exclusive::Failed);
     const std::string from = resolve(source);
     const std::string target = resolve(to);
-    if (!isFile(from) || !parentIsFolder(target)) return Exclusive::Failed;
-    if (isFile(target) || isFolder(target)) return Exclusive::NameTaken;
+    if (!isFile(from) || !parentIsFolder(target)) return done(Exclusive::Failed);
+    if (isFile(target) || isFolder(target)) return done(Exclusive::NameTaken);
     files_[target] = files_[from];
-    return Exclusive::Done;
+    return done(Exclusive::Done);
 }
 
 bool MemoryFileSystem::replace(const std::string& from, const std::string& to) {
-    if (!transcript_.record("replace", "replace " + from + " -> " + to)) return false;
+    if (!transcript_.record("replace", "replace " + from + " -> " + to)) return done(false);
     const std::string source = resolve(from);
     const std::string target = resolve(to);
-    if (!isFile(source) || isFolder(target) || !parentIsFolder(target)) return false;
-    files_[target] = files_[source];
-    files_.erase(source);
-    return true;
+    if (!isFile(source) || isFolder(target) || !parentIsFolder(target) || isRunning(target)) return done(false);
+    move(source, target);
+    return done(true);
 }
 
 bool MemoryFileSystem::removeFile(const std::string& path) {
-    if (!transcript_.record("removeFile", "removeFile " + path)) return false;
-    return files_.erase(resolve(path)) != 0;
+    if (!transcript_.record("removeFile", "removeFile " + path)) return done(false);
+    const std::string absolute = resolve(path);
+    return done(!isRunning(absolute) && files_.erase(absolute) != 0);
 }
 
-bool MemoryFileSystem::sameFile(const std::string& a, const std::string& b) {
+bool MemoryFileSystem::removeAtRestart(const std::string& path) {
+    if (!transcript_.record("removeAtRestart", "removeAtRestart " + path)) return done(false);
+    const std::string absolute = resolve(path);
+    if (!isFile(absolute)) return done(false);
+    removedAtRestart_.insert(absolute);
+    return done(true);
+}
+
+bool MemoryFileSystem::sameEntry(const std::string& a, const std::string& b) {
     const bool same = isFile(resolve(a)) && resolve(a) == resolve(b);
-    return transcript_.record("sameFile", "sameFile " + a + " " + b + (same ? " yes" : " no")) && same;
+    return done(transcript_.record("sameEntry", "sameEntry " + a + " " + b + (same ? " yes" : " no")) && same);
 }
 
 }  // namespace velk::testing

@@ -99,6 +99,7 @@ struct FolderText {
     const char* installFolder;
     const char* typed;  // after the temporary root and a backslash
     bool forwardSlashes;
+    std::size_t paddedTo = 0;  // with backslashes, which name the same folder
 };
 
 const FolderText kFolderTexts[] = {
@@ -108,13 +109,19 @@ const FolderText kFolderTexts[] = {
     {"forward slashes, none trailing", "Velk", "Velk", true},
     {"another case", "Velk", "VELK\\", false},
     {"non-ASCII and blanks", "Prögramme\\Vélk ß", "Prögramme\\Vélk ß\\", false},
+    // Windows trims these when it changes directory, not inside a longer path.
+    {"a trailing blank", "Velk", "Velk ", false},
+    {"trailing dots and blanks", "Velk", "Velk. .", false},
+    {"1,100 characters", "Velk", "Velk", false, 1100},
+    {"32,767 characters, the box's most", "Velk", "Velk", false, 32767},
 };
 
 VELK_TEST(installReplacesTheOldFileInPlaceAndLeavesNothingElse) {
     for (const FolderText& c : kFolderTexts) {
         TempFolder temp;
         if (!CHECK(prepare(temp, {c.installFolder}), c.what)) return;
-        const std::string typed = temp.path(c.typed);
+        std::string typed = temp.path(c.typed);
+        if (typed.size() < c.paddedTo) typed.append(c.paddedTo - typed.size(), '\\');
         ThreadForms form(c.forwardSlashes ? withForwardSlashes(typed) : typed);
         win32::Win32FileSystem files;
         if (!CHECK(form.pressInstall(files), c.what)) return;
@@ -178,20 +185,50 @@ VELK_TEST(startingFolderAsTargetLeavesTheFileUntouched) {
     }
 }
 
+// A drive alone names that drive's working directory, here the start folder:
+// the removal and the copy both act there, so the file is left as it is and
+// nothing lands in the drive's root.
+VELK_TEST(driveAloneIsResolvedOnceToTheStartFolder) {
+    TempFolder temp;
+    if (!CHECK(prepare(temp, {"Velk"}), "")) return;
+    const std::string drive = temp.path().substr(0, 2);
+    const std::wstring rootFile = wide(drive) + L"\\velk.exe";
+    const bool rootHadOne = GetFileAttributesW(rootFile.c_str()) != INVALID_FILE_ATTRIBUTES;
+    const std::optional<std::string> before = temp.identityOf("start\\velk.exe");
+    ThreadForms form(drive);
+    win32::Win32FileSystem files;
+    if (!CHECK(form.pressInstall(files), "")) return;
+    CHECK_EQ(form.lastBoxTitle(), std::string("Setup"), "");
+    CHECK_EQ(temp.identityOf("start\\velk.exe"), before, "");
+    CHECK_EQ(temp.namesIn("start"), std::vector<std::wstring>{L"velk.exe"}, "");
+    CHECK_EQ(GetFileAttributesW(rootFile.c_str()) != INVALID_FILE_ATTRIBUTES, rootHadOne, "the drive's root");
+    CHECK_EQ(temp.contentOf("Velk\\velk.exe"), kOld, "");
+}
+
 // A folder text that names no folder: asked again, from where the run began.
 VELK_TEST(badFolderIsAFolderErrorAndTouchesNothing) {
+    // Beyond what Windows keeps as a working directory, though it exists.
+    std::string deep = "Deep";
+    while (deep.size() < 1100) deep += "\\" + std::string(100, 'd');
     const struct {
         const char* what;
-        const char* typed;  // nullptr: an empty text
+        std::string typed;  // under the temporary root unless raw
+        bool raw;
     } cases[] = {
-        {"empty", nullptr},
-        {"missing", "nowhere\\"},
-        {"a file", "Velk\\velk.exe"},
+        {"empty", "", true},
+        {"missing", "nowhere\\", false},
+        {"a file", "Velk\\velk.exe", false},
+        {"a device", "NUL", true},
+        {"a device in a folder", "Velk\\NUL", false},
+        {"blanks only", "   ", true},
+        {"a folder of 1,100 characters", deep + "\\", false},
     };
     for (const auto& c : cases) {
         TempFolder temp;
         if (!CHECK(prepare(temp, {"Velk"}), c.what)) return;
-        ThreadForms form(c.typed ? temp.path(c.typed) : "");
+        if (!c.raw && c.typed.size() > 100 && !CHECK(temp.folder(c.typed) && temp.file(c.typed + "velk.exe", kOld), c.what))
+            return;
+        ThreadForms form(c.raw ? c.typed : temp.path(c.typed));
         win32::Win32FileSystem files;
         if (!CHECK(form.pressInstall(files), c.what)) return;
         CHECK_EQ(form.lastBoxTitle(), std::string("Setup"), c.what);

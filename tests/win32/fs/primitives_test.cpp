@@ -146,7 +146,7 @@ VELK_TEST(removeFileRemovesFilesOnly) {
     }
 }
 
-VELK_TEST(sameFileComparesIdentityNotText) {
+VELK_TEST(sameEntryComparesIdentityNotText) {
     Tree tree;
     if (!tree.ready) return;
     struct Case {
@@ -168,7 +168,7 @@ VELK_TEST(sameFileComparesIdentityNotText) {
         {"one missing", root + "\\d\\a", root + "\\d\\none", false},
         {"empty texts", "", "", false},
     };
-    for (const Case& c : cases) CHECK_EQ(tree.files.sameFile(c.a, c.b), c.expected, c.what);
+    for (const Case& c : cases) CHECK_EQ(tree.files.sameEntry(c.a, c.b), c.expected, c.what);
 }
 
 VELK_TEST(changeDirectoryGoesOnlyIntoFolders) {

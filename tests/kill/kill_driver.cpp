@@ -1,0 +1,59 @@
+// The real install on the real POSIX file system, without a window: the
+// folder comes from the command line and every box is answered at once.
+// It says "installing" on its output when the run begins, so that a test
+// can kill it at a chosen instant after that; its exit status is the
+// outcome (0 installed, 1 folder error, 2 copy failure).
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "app/form1_events.h"
+#include "platform/posix/posix_file_system.h"
+
+namespace velk {
+namespace {
+
+class ScriptedForms final : public Forms {
+public:
+    explicit ScriptedForms(std::string folder) : folder_(std::move(folder)) {}
+
+    Twip screenWidth() const override { return 9600; }
+    Twip screenHeight() const override { return 7200; }
+    void setWidth(Twip) override {}
+    void setHeight(Twip) override {}
+    double Width() const override { return 9600; }
+    double Height() const override { return 7200; }
+    void Line(Twip16, Twip16, Twip16, Twip16, Colour) override {}
+
+    bool setCaption(ControlId, std::string_view) override {
+        if (!announced_) {
+            std::fputs("installing\n", stdout);
+            std::fflush(stdout);
+            announced_ = true;
+        }
+        return true;
+    }
+    bool repaint(ControlId) override { return true; }
+    std::optional<std::string> text(ControlId) override { return folder_; }
+    bool messageBox(std::string_view, std::string_view) override { return true; }
+    [[noreturn]] void end(Outcome outcome) override { _exit(outcome == Outcome::Installed ? 0 : 2); }
+
+private:
+    std::string folder_;
+    bool announced_ = false;
+};
+
+}  // namespace
+}  // namespace velk
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fputs("usage: velk_kill_driver FOLDER (run from the folder that holds the new velk.exe)\n", stderr);
+        return 64;
+    }
+    velk::ScriptedForms form(argv[1]);
+    velk::PosixFileSystem files;
+    velk::Command1_Click(form, files);
+    return 1;  // returned: the folder error
+}
