@@ -76,7 +76,7 @@ bool UpgradeRun::check(bool stepSucceeded) {
 }
 
 void UpgradeRun::copyFailure() {
-    static_cast<void>(form_.messageBox(copyFailureMessage(), kCopyFailureTitle));
+    static_cast<void>(form_.messageBox(kCopyFailure, kCopyFailureTitle));
     form_.end(Outcome::Failed);
 }
 

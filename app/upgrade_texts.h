@@ -18,10 +18,9 @@ inline constexpr std::string_view kFolderError = "The folder or file does not ex
 inline constexpr std::string_view kReenter = "Please reenter the folder name(s).";
 inline constexpr std::string_view kCopyFailureTitle = "Error";
 
-inline std::string copyFailureMessage() {
-    return std::string("Either file \"velk.exe\" doesn't exist, or an error occured. Please check for the file "
-                       "named here and if it's there, e-mail") +
-           " " + VELK_CONTACT_EMAIL + " " + "with a bug report.";
-}
+// The address is a build setting, joined in at compile time.
+inline constexpr std::string_view kCopyFailure =
+    "Either file \"velk.exe\" doesn't exist, or an error occured. Please check for the file named here and if "
+    "it's there, e-mail " VELK_CONTACT_EMAIL " with a bug report.";
 
 }  // namespace velk

@@ -145,16 +145,18 @@ Twip FormWindow::screenHeight() const {
     return MulDiv(GetSystemMetrics(SM_CYSCREEN), 1440, dpiY_);
 }
 
-void FormWindow::setWidth(Twip width) {
+SIZE FormWindow::outerSize() const {
     RECT outer{};
     GetWindowRect(window_, &outer);
-    setOuterSize(pixelsX(width), outer.bottom - outer.top);
+    return {outer.right - outer.left, outer.bottom - outer.top};
+}
+
+void FormWindow::setWidth(Twip width) {
+    setOuterSize(pixelsX(width), outerSize().cy);
 }
 
 void FormWindow::setHeight(Twip height) {
-    RECT outer{};
-    GetWindowRect(window_, &outer);
-    setOuterSize(outer.right - outer.left, pixelsY(height));
+    setOuterSize(outerSize().cx, pixelsY(height));
 }
 
 // Resize runs here, inside the call, hidden or not.
@@ -167,15 +169,11 @@ void FormWindow::setOuterSize(int width, int height) {
 }
 
 double FormWindow::Width() const {
-    RECT outer{};
-    GetWindowRect(window_, &outer);
-    return twipsX(outer.right - outer.left);
+    return twipsX(outerSize().cx);
 }
 
 double FormWindow::Height() const {
-    RECT outer{};
-    GetWindowRect(window_, &outer);
-    return twipsY(outer.bottom - outer.top);
+    return twipsY(outerSize().cy);
 }
 
 // A colour is laid out as COLORREF is: red in the low byte.

@@ -49,12 +49,16 @@ private:
     [[nodiscard]] bool createControls();
     [[nodiscard]] bool createControl(const ControlLayout& layout);
     void setOuterSize(int width, int height);
+    [[gnu::noinline]] SIZE outerSize() const;  // pixels
     HWND control(ControlId id) const { return controls_[static_cast<std::size_t>(id)]; }
     bool isLabel(HWND window) const;
 
-    // Twips to pixels and back at the window's real resolution.
-    int pixelsX(int twips) const { return MulDiv(twips, dpiX_, 1440); }
-    int pixelsY(int twips) const { return MulDiv(twips, dpiY_, 1440); }
+    // Twips to pixels and back at the window's real resolution. Kept out of
+    // line, as is outerSize: each inlined system call costs Setup.exe a call
+    // site and a relocation.
+    [[gnu::noinline]] static int scaled(int value, int dpi) { return MulDiv(value, dpi, 1440); }
+    int pixelsX(int twips) const { return scaled(twips, dpiX_); }
+    int pixelsY(int twips) const { return scaled(twips, dpiY_); }
     double twipsX(int pixels) const { return pixels * 1440.0 / dpiX_; }
     double twipsY(int pixels) const { return pixels * 1440.0 / dpiY_; }
 

@@ -222,7 +222,7 @@ def scenario_fifo_source(run):
     run.enter_folder(run.program.folder_text(run.install))
     run.desktop.key("Return")
     run.dismiss(run.expect_box("Error"))
-    run.expect_end()
+    run.expect_end("failed")
     check(run.installed() == OLD, "the old program was lost")
     check(run.names_in_install() == ["velk.exe"], f"the folder holds {run.names_in_install()}")
 
@@ -261,7 +261,7 @@ def scenario_drive_alone(run):
     run.enter_folder("Z:")
     run.desktop.key("Return")
     run.dismiss(run.expect_box("Setup"))
-    run.expect_end()
+    run.expect_end("installed")
     check(os.stat(os.path.join(run.start_folder, "velk.exe")).st_ino == before, "the start folder's file was replaced")
     check(os.path.lexists(root_file) == had_one, "a velk.exe appeared in the drive's root")
     check(run.installed() == OLD, "the installation was touched")
@@ -274,7 +274,7 @@ def scenario_trailing_blank(run):
     run.enter_folder(run.program.folder_text(run.install, trailing=False) + " ")
     run.desktop.key("Return")
     run.dismiss(run.expect_box("Setup"))
-    run.expect_end()
+    run.expect_end("installed")
     check(run.installed() == NEW, f"velk.exe holds {run.installed()!r}, not the new program")
     check(run.names_in_install() == ["velk.exe"], f"the folder holds {run.names_in_install()}")
 
@@ -292,7 +292,7 @@ def scenario_device_name(run):
     run.desktop.type_text(run.program.folder_text(run.install))
     run.desktop.key("Return")
     run.dismiss(run.expect_box("Setup"))
-    run.expect_end()
+    run.expect_end("installed")
     check(run.installed() == NEW, "the corrected folder did not get the new program")
 
 
@@ -322,7 +322,7 @@ def install_with_long_text(run, length):
     paste_into_folder_box(run, text)
     run.desktop.key("Return")
     run.dismiss(run.expect_box("Setup"))
-    run.expect_end()
+    run.expect_end("installed")
     check(run.installed() == NEW, f"velk.exe holds {run.installed()!r}, not the new program")
     check(run.names_in_install() == ["velk.exe"], f"the folder holds {run.names_in_install()}")
 
@@ -352,7 +352,7 @@ def scenario_long_folder_1100(run):
     run.desktop.activate(run.window)
     run.desktop.key("Escape")
     run.dismiss(run.expect_box("Setup"))
-    run.expect_end()
+    run.expect_end("cancelled")
 
 
 SCENARIOS = {name[len("scenario_"):].replace("_", "-"): fn

@@ -24,7 +24,7 @@ public:
     void setHeight(Twip) override {}
     double Width() const override { return 9600; }
     double Height() const override { return 7200; }
-    void Line(Twip16, Twip16, Twip16, Twip16, Colour) override {}
+    void Line(Twip, Twip, Twip, Twip, Colour) override {}
 
     bool setCaption(ControlId, std::string_view) override {
         if (!announced_) {

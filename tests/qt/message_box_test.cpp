@@ -35,7 +35,7 @@ const BoxCase kBoxCases[] = {
     {"Cancel", Setting::InstallReady, Qt::Key_Escape, "Setup", "Installation Aborted.", Outcome::Cancelled},
     {"Completed", Setting::InstallReady, Qt::Key_Return, "Setup", std::string(kCompleted), Outcome::Installed},
     {"FolderError", Setting::FolderMissing, Qt::Key_Return, "Setup", std::string(kFolderError), std::nullopt},
-    {"CopyFailure", Setting::NewFileMissing, Qt::Key_Return, std::string(kCopyFailureTitle), copyFailureMessage(),
+    {"CopyFailure", Setting::NewFileMissing, Qt::Key_Return, std::string(kCopyFailureTitle), std::string(kCopyFailure),
      Outcome::Failed},
 };
 
