@@ -16,6 +16,9 @@ int startForms(int argc, char** argv) {
         const DisplayGuard guard(argc > 0 ? argv[0] : "velk-setup");
         application = std::make_unique<QApplication>(argc, argv);
     }
+    QApplication::setApplicationVersion(QStringLiteral(VELK_VERSION));
+    // Names the installed desktop entry, whose icon the desktop shows for the window.
+    QGuiApplication::setDesktopFileName(QStringLiteral("velk-setup"));
     QApplication::setStyle(new AccessKeyStyle);
     QApplication::setWindowIcon(programIcon());
     PosixFileSystem files;

@@ -161,11 +161,42 @@ void FormWindow::setHeight(Twip height) {
 
 // Resize runs here, inside the call, hidden or not.
 void FormWindow::setOuterSize(int width, int height) {
+    outerWidth_ = width;
+    outerHeight_ = height;
+    settingSize_ = true;
     SetWindowPos(window_, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    settingSize_ = false;
     RECT area{};
     GetClientRect(window_, &area);
     static_cast<void>(surface_.resize(area.right, area.bottom, static_cast<COLORREF>(kForm1.backColour)));
     Form1_Resize(*this);
+}
+
+// The dialog frame lets no user resize the window, yet under wine it can
+// shrink back to a size from before it was shown: a window manager slow to
+// carry out the resizes that Load made while the window was hidden reports
+// them after the window is mapped, and wine takes those stale reports for
+// the window manager's word. The size goes back from a posted message, as a
+// resize made while wine handles such a report never reaches the screen, and
+// only a few times, so as not to fight a window manager that insists.
+void FormWindow::keepOuterSize() {
+    if (settingSize_ || outerWidth_ == 0 || IsIconic(window_) || IsZoomed(window_)) return;
+    RECT outer{};
+    GetWindowRect(window_, &outer);
+    if (outer.right - outer.left != outerWidth_ || outer.bottom - outer.top != outerHeight_)
+        PostMessageW(window_, kRestoreOuterSize, 0, 0);
+}
+
+void FormWindow::restoreOuterSize() {
+    RECT outer{};
+    GetWindowRect(window_, &outer);
+    if (sizeRestoresLeft_ == 0 ||
+        (outer.right - outer.left == outerWidth_ && outer.bottom - outer.top == outerHeight_))
+        return;
+    --sizeRestoresLeft_;
+    settingSize_ = true;
+    SetWindowPos(window_, nullptr, 0, 0, outerWidth_, outerHeight_, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    settingSize_ = false;
 }
 
 double FormWindow::Width() const {

@@ -38,6 +38,8 @@ public:
     [[noreturn]] void end(Outcome outcome) override;
 
 private:
+    static constexpr UINT kRestoreOuterSize = WM_APP + 2;
+
     static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT labelColours(HDC dc, HWND label);
@@ -50,6 +52,8 @@ private:
     [[nodiscard]] bool createControl(const ControlLayout& layout);
     void setOuterSize(int width, int height);
     [[gnu::noinline]] SIZE outerSize() const;  // pixels
+    void keepOuterSize();
+    void restoreOuterSize();
     HWND control(ControlId id) const { return controls_[static_cast<std::size_t>(id)]; }
     bool isLabel(HWND window) const;
 
@@ -70,6 +74,11 @@ private:
     int dpiY_ = 96;
     BackingSurface surface_;
     HWND savedFocus_ = nullptr;
+    // The outer size that the handlers last set, in pixels; see keepOuterSize.
+    int outerWidth_ = 0;
+    int outerHeight_ = 0;
+    bool settingSize_ = false;
+    int sizeRestoresLeft_ = 3;
     Win32FileSystem files_;
 };
 

@@ -45,6 +45,12 @@ LRESULT FormWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
             if (isLabel(reinterpret_cast<HWND>(lParam)))
                 return labelColours(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
             break;
+        case WM_SIZE:
+            if (wParam == SIZE_RESTORED) keepOuterSize();
+            break;
+        case kRestoreOuterSize:
+            restoreOuterSize();
+            return 0;
         case WM_ERASEBKGND:
             return 1;  // the surface covers the whole client area
         case WM_PAINT:

@@ -46,7 +46,7 @@ TEST_F(InstallTest, ShowsEachStageThenCompletesAndEnds) {
         "repaint Label3",
         "box [Setup] \"Installation completed!\"",
         "end installed",
-    })) << transcript.text();
+    }));
     EXPECT_EQ(installation(), (Files{{"velk.exe", "new"}}));
     EXPECT_EQ(files.file("/start/velk.exe"), "new");
 }

@@ -76,16 +76,16 @@ TEST_P(RoutingTest, FailedStepTakesItsBranchAndKeepsAWholeProgramFile) {
 
     switch (row.branch) {
         case Branch::Completes:
-            ASSERT_EQ(ending, Ending::Ended) << transcript.text();
+            ASSERT_EQ(ending, Ending::Ended);
             EXPECT_EQ(tail, "repaint Label3\nbox [Setup] \"Installation completed!\"\nend installed\n");
             break;
         case Branch::CopyFailure:
-            ASSERT_EQ(ending, Ending::Ended) << transcript.text();
+            ASSERT_EQ(ending, Ending::Ended);
             EXPECT_NE(tail.find("box [Error] \"Either file \"velk.exe\" doesn't exist"), std::string::npos) << tail;
             EXPECT_EQ(transcript.lines().back(), "end failed");
             break;
         case Branch::FolderError:
-            ASSERT_EQ(ending, Ending::Returned) << transcript.text();
+            ASSERT_EQ(ending, Ending::Returned);
             EXPECT_EQ(lastLines(transcript.lines(), 2),
                       "box [Setup] \"The folder or file does not exist! Please reenter.\"\n"
                       "caption Label3 \"Please reenter the folder name(s).\"\n");
@@ -94,7 +94,7 @@ TEST_P(RoutingTest, FailedStepTakesItsBranchAndKeepsAWholeProgramFile) {
             break;
     }
     // Never neither: the folder holds exactly one whole velk.exe and no leftovers.
-    EXPECT_EQ(installation(), (Files{{"velk.exe", row.installed}})) << transcript.text();
+    EXPECT_EQ(installation(), (Files{{"velk.exe", row.installed}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(EachFailableStep, RoutingTest, ::testing::ValuesIn(kRows), [](const auto& info) {
@@ -110,7 +110,7 @@ TEST_F(UpgradeFixture, SecondPressAfterAFolderErrorStartsAfresh) {
 
     const std::size_t before = transcript.lines().size();
     transcript.failCall("renameNoReplace", 1);
-    ASSERT_EQ(pressInstall(), Ending::Ended) << transcript.text();
+    ASSERT_EQ(pressInstall(), Ending::Ended);
 
     EXPECT_EQ(transcript.lines()[before], "caption Label3 \"Gathering Information... 0%\"");
     EXPECT_EQ(transcript.lines().end()[-2], "box [Setup] \"Installation completed!\"");

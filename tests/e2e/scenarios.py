@@ -43,6 +43,13 @@ class Run:
         write(os.path.join(self.install, "velk.exe"), OLD)
         self.process = None
         self.window = None
+        self.shots = self.root  # main() gives each run a folder of its own
+
+    def screenshot(self, name):
+        """The screen as a file in this run's folder of screenshots."""
+        path = os.path.join(self.shots, name)
+        self.desktop.screenshot(path)
+        return path
 
     def launch(self):
         self.process = self.program.start(self.desktop, self.start_folder)
@@ -198,8 +205,7 @@ def scenario_close_window(run):
 def scenario_gradient_on_screen(run):
     """The bands are on screen behind the window: blue at the top, darker below."""
     run.launch()
-    shot = os.path.join(run.root, "shot.png")
-    run.desktop.screenshot(shot)
+    shot = run.screenshot("gradient.png")
     x = run.desktop.width - 24  # right of every control
     top = run.desktop.pixel(shot, x, 60)
     middle = run.desktop.pixel(shot, x, run.desktop.height // 2)
@@ -364,6 +370,8 @@ def main():
     parser.add_argument("--program", choices=["linux", "windows"], required=True)
     parser.add_argument("--exe", required=True)
     parser.add_argument("--wine-prefix")
+    parser.add_argument("--shots", default=os.path.join(tempfile.gettempdir(), "velk-e2e-shots"),
+                        help="folder under which each run keeps its screenshots if it fails")
     parser.add_argument("scenario", choices=sorted(SCENARIOS))
     args = parser.parse_args()
     if not os.path.exists(args.exe):
@@ -372,22 +380,31 @@ def main():
     program = (LinuxProgram(args.exe) if args.program == "linux"
                else WineProgram(args.exe, args.wine_prefix))
     install_name = "Prögramme Vélk ß" if args.scenario == "install-non-ascii-folder" else "Velk"
+    shots = run_folder(args.shots, f"{args.program}.{args.scenario}")
     with Desktop() as desktop:
         run = Run(desktop, program, install_name)
+        run.shots = shots
         try:
             SCENARIOS[args.scenario](run)
         except Failed as failure:
-            shot = os.path.join(tempfile.gettempdir(), f"velk-e2e-{args.program}-{args.scenario}.png")
             try:
-                desktop.screenshot(shot)
-            except Exception:
-                shot = "(no screenshot)"
-            print(f"FAILED {args.program} {args.scenario}: {failure}; screen at {shot}", file=sys.stderr)
+                run.screenshot("at-failure.png")
+            except Exception as error:
+                print(f"no screenshot at the failure: {error}", file=sys.stderr)
+            print(f"FAILED {args.program} {args.scenario}: {failure}; screenshots in {shots}", file=sys.stderr)
             return 1
         finally:
             run.close()
+    shutil.rmtree(shots, ignore_errors=True)
     print(f"passed {args.program} {args.scenario}")
     return 0
+
+
+def run_folder(base, name):
+    """A new folder of this run's own under base, so that runs side by side or one
+    after another never overwrite each other's pictures."""
+    os.makedirs(base, exist_ok=True)
+    return tempfile.mkdtemp(prefix=f"{name}.{time.strftime('%Y%m%d-%H%M%S')}.", dir=base)
 
 
 if __name__ == "__main__":

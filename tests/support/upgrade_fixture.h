@@ -1,6 +1,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "app/form1_events.h"
 #include "tests/support/memory_file_system.h"
 #include "tests/support/memory_forms.h"
@@ -19,6 +21,11 @@ protected:
         files.addFolder(kFolder);
         files.addFile("/opt/velk/velk.exe", "old");
         form.typeFolder("/opt/velk/");
+    }
+
+    // Once per failed test, however many of its checks failed.
+    void TearDown() override {
+        if (HasFailure()) std::printf("Transcript of the failed test:\n%s", transcript.text().c_str());
     }
 
     enum class Ending { Returned, Ended };
