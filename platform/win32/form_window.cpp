@@ -161,15 +161,23 @@ void FormWindow::setHeight(Twip height) {
 
 // Resize runs here, inside the call, hidden or not.
 void FormWindow::setOuterSize(int width, int height) {
-    outerWidth_ = width;
-    outerHeight_ = height;
-    settingSize_ = true;
-    SetWindowPos(window_, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    settingSize_ = false;
+    asked_ = {width, height};
+    resizeTo(asked_);
     RECT area{};
     GetClientRect(window_, &area);
     static_cast<void>(surface_.resize(area.right, area.bottom, static_cast<COLORREF>(kForm1.backColour)));
     Form1_Resize(*this);
+}
+
+void FormWindow::resizeTo(SIZE outer) {
+    settingSize_ = true;
+    SetWindowPos(window_, nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    settingSize_ = false;
+}
+
+bool FormWindow::atAskedSize() const {
+    const SIZE outer = outerSize();
+    return outer.cx == asked_.cx && outer.cy == asked_.cy;
 }
 
 // The dialog frame lets no user resize the window, yet under wine it can
@@ -180,23 +188,13 @@ void FormWindow::setOuterSize(int width, int height) {
 // resize made while wine handles such a report never reaches the screen, and
 // only a few times, so as not to fight a window manager that insists.
 void FormWindow::keepOuterSize() {
-    if (settingSize_ || outerWidth_ == 0 || IsIconic(window_) || IsZoomed(window_)) return;
-    RECT outer{};
-    GetWindowRect(window_, &outer);
-    if (outer.right - outer.left != outerWidth_ || outer.bottom - outer.top != outerHeight_)
-        PostMessageW(window_, kRestoreOuterSize, 0, 0);
+    if (!settingSize_ && asked_.cx != 0 && !atAskedSize()) PostMessageW(window_, kRestoreOuterSize, 0, 0);
 }
 
 void FormWindow::restoreOuterSize() {
-    RECT outer{};
-    GetWindowRect(window_, &outer);
-    if (sizeRestoresLeft_ == 0 ||
-        (outer.right - outer.left == outerWidth_ && outer.bottom - outer.top == outerHeight_))
-        return;
+    if (sizeRestoresLeft_ == 0 || atAskedSize()) return;
     --sizeRestoresLeft_;
-    settingSize_ = true;
-    SetWindowPos(window_, nullptr, 0, 0, outerWidth_, outerHeight_, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    settingSize_ = false;
+    resizeTo(asked_);
 }
 
 double FormWindow::Width() const {

@@ -52,8 +52,11 @@ private:
     [[nodiscard]] bool createControl(const ControlLayout& layout);
     void setOuterSize(int width, int height);
     [[gnu::noinline]] SIZE outerSize() const;  // pixels
+    // Only for a restored window (WM_SIZE with SIZE_RESTORED).
     void keepOuterSize();
     void restoreOuterSize();
+    void resizeTo(SIZE outer);
+    bool atAskedSize() const;
     HWND control(ControlId id) const { return controls_[static_cast<std::size_t>(id)]; }
     bool isLabel(HWND window) const;
 
@@ -75,8 +78,7 @@ private:
     BackingSurface surface_;
     HWND savedFocus_ = nullptr;
     // The outer size that the handlers last set, in pixels; see keepOuterSize.
-    int outerWidth_ = 0;
-    int outerHeight_ = 0;
+    SIZE asked_{};
     bool settingSize_ = false;
     int sizeRestoresLeft_ = 3;
     Win32FileSystem files_;

@@ -4,23 +4,25 @@
 
 namespace velk::win32 {
 
+// Each converts in one call into room for the longest result: a UTF-8 byte
+// gives at most one UTF-16 unit, a UTF-16 unit at most three UTF-8 bytes.
+
 std::wstring wideFromUtf8(std::string_view text) {
-    if (text.empty()) return {};
     const int size = static_cast<int>(text.size());
-    const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, nullptr, 0);
-    if (length <= 0) return {};
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, wide.data(), length);
+    std::wstring wide(text.size(), L'\0');
+    const int length =
+        size == 0 ? 0 : MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, wide.data(), size);
+    wide.resize(static_cast<std::size_t>(length > 0 ? length : 0));
     return wide;
 }
 
 std::string utf8FromWide(std::wstring_view text) {
-    if (text.empty()) return {};
     const int size = static_cast<int>(text.size());
-    const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
-    if (length <= 0) return {};
-    std::string narrow(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), size, narrow.data(), length, nullptr, nullptr);
+    std::string narrow(text.size() * 3, '\0');
+    const int length = size == 0 ? 0
+                                 : WideCharToMultiByte(CP_UTF8, 0, text.data(), size, narrow.data(),
+                                                       static_cast<int>(narrow.size()), nullptr, nullptr);
+    narrow.resize(static_cast<std::size_t>(length > 0 ? length : 0));
     return narrow;
 }
 
