@@ -134,11 +134,8 @@ def scenario_install_non_ascii_folder(run):
     install_with(run, trailing=True)
 
 
-def scenario_folder_error_then_corrected(run):
-    run.launch()
-    run.enter_folder(run.program.folder_text(os.path.join(run.root, "nowhere")))
-    run.desktop.key("Return")
-    run.dismiss(run.expect_box("Setup"))
+def correct_the_folder(run):
+    """After a folder error the window waits; the folder corrected, Install installs."""
     run.expect_running()
     check(run.installed() == OLD, "a folder error touched the installation")
     # Focus is back in the folder box: a full Tab cycle comes round to it again.
@@ -149,6 +146,14 @@ def scenario_folder_error_then_corrected(run):
     run.dismiss(run.expect_box("Setup"))
     run.expect_end("installed")
     check(run.installed() == NEW, "the corrected folder did not get the new program")
+
+
+def scenario_folder_error_then_corrected(run):
+    run.launch()
+    run.enter_folder(run.program.folder_text(os.path.join(run.root, "nowhere")))
+    run.desktop.key("Return")
+    run.dismiss(run.expect_box("Setup"))
+    correct_the_folder(run)
 
 
 def scenario_missing_new_file(run):
@@ -291,15 +296,7 @@ def scenario_device_name(run):
     run.enter_folder("NUL")
     run.desktop.key("Return")
     run.dismiss(run.expect_box("Setup"))
-    run.expect_running()
-    check(run.installed() == OLD, "a folder error touched the installation")
-    run.desktop.activate(run.window)
-    run.desktop.key("Tab", "Tab", "Tab")
-    run.desktop.type_text(run.program.folder_text(run.install))
-    run.desktop.key("Return")
-    run.dismiss(run.expect_box("Setup"))
-    run.expect_end("installed")
-    check(run.installed() == NEW, "the corrected folder did not get the new program")
+    correct_the_folder(run)
 
 
 def paste_into_folder_box(run, text):
