@@ -191,9 +191,11 @@ def write_if_changed(path, data):
         out.write(data)
 
 
-def main(argv):
+def art_from_command_line(argv, usage):
+    """(legend, rows, output folder) from ART_FILE OUT_DIR, or the exit status
+    after saying what is wrong."""
     if len(argv) != 3:
-        print(__doc__, file=sys.stderr)
+        print(usage, file=sys.stderr)
         return 2
     art_file, out_dir = argv[1], os.path.abspath(argv[2])
     with open(art_file, encoding="utf-8") as source:
@@ -202,6 +204,14 @@ def main(argv):
         except ArtError as error:
             print(f"{art_file}: {error}", file=sys.stderr)
             return 1
+    return legend, rows, out_dir
+
+
+def main(argv):
+    art = art_from_command_line(argv, __doc__)
+    if isinstance(art, int):
+        return art
+    legend, rows, out_dir = art
     pixels = {
         "32": colour_pixels(legend, rows["32"]),
         "16": colour_pixels(legend, rows["16"]),

@@ -11,7 +11,7 @@ import struct
 import sys
 import zlib
 
-from make_icon_art import PALETTE, TRANSPARENT, ArtError, colour_pixels, parse_art, write_if_changed
+from make_icon_art import PALETTE, TRANSPARENT, art_from_command_line, colour_pixels, write_if_changed
 
 # (size in pixels, art image it is drawn from)
 SIZES = [(16, "16"), (32, "32"), (48, "32")]
@@ -44,16 +44,10 @@ def png(pixels):
 
 
 def main(argv):
-    if len(argv) != 3:
-        print(__doc__, file=sys.stderr)
-        return 2
-    art_file, out_dir = argv[1], argv[2]
-    with open(art_file, encoding="utf-8") as source:
-        try:
-            legend, rows = parse_art(source.read())
-        except ArtError as error:
-            print(f"{art_file}: {error}", file=sys.stderr)
-            return 1
+    art = art_from_command_line(argv, __doc__)
+    if isinstance(art, int):
+        return art
+    legend, rows, out_dir = art
     os.makedirs(out_dir, exist_ok=True)
     for size, image in SIZES:
         pixels = scaled(colour_pixels(legend, rows[image]), size)
