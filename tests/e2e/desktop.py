@@ -88,6 +88,19 @@ class Desktop:
             time.sleep(0.3)
         return False
 
+    def size_of(self, window):
+        """(width, height) of a window as the X server has it."""
+        out = self.xdotool("getwindowgeometry", window) or ""
+        match = re.search(r"Geometry: (\d+)x(\d+)", out)
+        return (int(match.group(1)), int(match.group(2))) if match else None
+
+    def resize_from_outside(self, window, width, height):
+        """Resizes a window behind its program's back, its size hints dropped first
+        so that the window manager carries the change out."""
+        subprocess.run(["xprop", "-id", window, "-remove", "WM_NORMAL_HINTS"], env=self.env,
+                       capture_output=True, check=True)
+        self.xdotool("windowsize", window, str(width), str(height))
+
     def key(self, *keys):
         for key in keys:
             self.xdotool("key", "--clearmodifiers", key)

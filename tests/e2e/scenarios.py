@@ -358,6 +358,24 @@ def scenario_long_folder_1100(run):
     run.expect_end("cancelled")
 
 
+def scenario_keeps_its_size_when_shrunk(run):
+    """Wine shrinks Setup.exe back to a stale size when a slow window manager reports
+    the resizes of Load late; here the window system shrinks it on purpose, and the
+    window takes its full size again, the bands still reaching the screen's edge."""
+    run.launch()
+    size = run.desktop.size_of(run.window)
+    run.desktop.resize_from_outside(run.window, 400, 300)
+    deadline = time.time() + 15
+    while time.time() < deadline and run.desktop.size_of(run.window) != size:
+        time.sleep(0.2)
+    check(run.desktop.size_of(run.window) == size,
+          f"the window stayed at {run.desktop.size_of(run.window)}, not {size}")
+    time.sleep(0.5)
+    shot = run.screenshot("regrown.png")
+    r, g, b = run.desktop.pixel(shot, run.desktop.width - 24, 60)
+    check(r <= 8 and g <= 8 and b >= 230, f"the top right pixel {(r, g, b)} is not the top band")
+
+
 SCENARIOS = {name[len("scenario_"):].replace("_", "-"): fn
              for name, fn in list(globals().items()) if name.startswith("scenario_")}
 
