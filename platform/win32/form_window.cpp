@@ -182,7 +182,8 @@ void FormWindow::setOuterSize(int width, int height) {
 // them after the window is mapped, and wine takes those stale reports for
 // the window manager's word. The size goes back from a posted message, as a
 // resize made while wine handles such a report never reaches the screen, and
-// only a few times, so as not to fight a window manager that insists.
+// a bounded number of times, so as not to fight a window manager that insists;
+// on a busy desktop the start alone can take two of them.
 void FormWindow::keepOuterSize() {
     if (settingSize_ || outerWidth_ == 0 || IsIconic(window_) || IsZoomed(window_)) return;
     RECT outer{};

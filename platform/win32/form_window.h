@@ -74,7 +74,7 @@ private:
     int outerWidth_ = 0;
     int outerHeight_ = 0;
     bool settingSize_ = false;
-    int sizeRestoresLeft_ = 3;
+    int sizeRestoresLeft_ = 10;
     Win32FileSystem files_;
 };
 
