@@ -186,7 +186,8 @@ bool FormWindow::atAskedSize() const {
 // them after the window is mapped, and wine takes those stale reports for
 // the window manager's word. The size goes back from a posted message, as a
 // resize made while wine handles such a report never reaches the screen, and
-// only a few times, so as not to fight a window manager that insists.
+// a bounded number of times, so as not to fight a window manager that insists;
+// on a busy desktop the start alone can take two of them.
 void FormWindow::keepOuterSize() {
     if (!settingSize_ && asked_.cx != 0 && !atAskedSize()) PostMessageW(window_, kRestoreOuterSize, 0, 0);
 }

@@ -80,7 +80,7 @@ private:
     // The outer size that the handlers last set, in pixels; see keepOuterSize.
     SIZE asked_{};
     bool settingSize_ = false;
-    int sizeRestoresLeft_ = 3;
+    int sizeRestoresLeft_ = 10;
     Win32FileSystem files_;
 };
 
