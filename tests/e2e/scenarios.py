@@ -112,14 +112,20 @@ def read(path):
         return None
 
 
-def install_with(run, trailing):
-    run.launch()
-    run.enter_folder(run.program.folder_text(run.install, trailing))
-    run.desktop.key("Return")  # Enter in the folder box presses Install
+def expect_installed(run):
+    """Enter in the folder box presses Install, which completes: the new program
+    alone in the folder."""
+    run.desktop.key("Return")
     run.dismiss(run.expect_box("Setup"))
     run.expect_end("installed")
     check(run.installed() == NEW, f"velk.exe holds {run.installed()!r}, not the new program")
     check(run.names_in_install() == ["velk.exe"], f"the folder holds {run.names_in_install()}")
+
+
+def install_with(run, trailing):
+    run.launch()
+    run.enter_folder(run.program.folder_text(run.install, trailing))
+    expect_installed(run)
 
 
 def scenario_install_trailing_separator(run):
@@ -283,11 +289,7 @@ def scenario_trailing_blank(run):
     goes to that same folder."""
     run.launch()
     run.enter_folder(run.program.folder_text(run.install, trailing=False) + " ")
-    run.desktop.key("Return")
-    run.dismiss(run.expect_box("Setup"))
-    run.expect_end("installed")
-    check(run.installed() == NEW, f"velk.exe holds {run.installed()!r}, not the new program")
-    check(run.names_in_install() == ["velk.exe"], f"the folder holds {run.names_in_install()}")
+    expect_installed(run)
 
 
 def scenario_device_name(run):
@@ -323,11 +325,7 @@ def install_with_long_text(run, length):
     text += "\\" * (length - len(text))
     run.launch()
     paste_into_folder_box(run, text)
-    run.desktop.key("Return")
-    run.dismiss(run.expect_box("Setup"))
-    run.expect_end("installed")
-    check(run.installed() == NEW, f"velk.exe holds {run.installed()!r}, not the new program")
-    check(run.names_in_install() == ["velk.exe"], f"the folder holds {run.names_in_install()}")
+    expect_installed(run)
 
 
 def scenario_long_text_1100(run):
