@@ -162,8 +162,8 @@ def scenario_folder_error_then_corrected(run):
     correct_the_folder(run)
 
 
-def scenario_missing_new_file(run):
-    os.remove(os.path.join(run.start_folder, "velk.exe"))
+def expect_copy_failure(run):
+    """Install into the folder ends in the copy-failure box, the old program kept alone."""
     run.launch()
     run.enter_folder(run.program.folder_text(run.install))
     run.desktop.key("Return")
@@ -171,6 +171,11 @@ def scenario_missing_new_file(run):
     run.expect_end("failed")
     check(run.installed() == OLD, "the old program was lost")
     check(run.names_in_install() == ["velk.exe"], f"the folder holds {run.names_in_install()}")
+
+
+def scenario_missing_new_file(run):
+    os.remove(os.path.join(run.start_folder, "velk.exe"))
+    expect_copy_failure(run)
 
 
 def scenario_enter_at_start_installs(run):
@@ -235,13 +240,7 @@ def scenario_fifo_source(run):
     source = os.path.join(run.start_folder, "velk.exe")
     os.remove(source)
     os.mkfifo(source)
-    run.launch()
-    run.enter_folder(run.program.folder_text(run.install))
-    run.desktop.key("Return")
-    run.dismiss(run.expect_box("Error"))
-    run.expect_end("failed")
-    check(run.installed() == OLD, "the old program was lost")
-    check(run.names_in_install() == ["velk.exe"], f"the folder holds {run.names_in_install()}")
+    expect_copy_failure(run)
 
 
 def install_over_link(run, link_target):
