@@ -1,6 +1,7 @@
 """A private X display with a window manager, and the keyboard and screen of it."""
 import os
 import re
+import shutil
 import subprocess
 import tempfile
 import time
@@ -50,6 +51,12 @@ class Desktop:
             except subprocess.TimeoutExpired:
                 process.kill()
                 process.wait()
+        shutil.rmtree(self._home, ignore_errors=True)
+
+    def troubles(self):
+        """The display's own processes that have ended, as lines of a report."""
+        return [f"{name} had ended with status {process.returncode}"
+                for name, process in (("Xvfb", self._xvfb), ("openbox", self._wm)) if process.poll() is not None]
 
     def __enter__(self):
         return self
@@ -65,6 +72,12 @@ class Desktop:
         """Visible top-level windows whose title is exactly `title`."""
         found = self.xdotool("search", "--onlyvisible", "--name", "^" + re.escape(title) + "$")
         return found.split() if found else []
+
+    def visible_window_names(self):
+        """Titles of all visible windows that have one."""
+        found = self.xdotool("search", "--onlyvisible", "--name", ".")
+        names = (self.xdotool("getwindowname", window) for window in (found.split() if found else []))
+        return [name for name in names if name]
 
     def wait_for_window(self, titles, timeout=60):
         """The first of `titles` to appear, as (title, window id), or (None, None)."""

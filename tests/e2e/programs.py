@@ -9,9 +9,9 @@ class LinuxProgram:
     def __init__(self, exe):
         self.exe = os.path.abspath(exe)
 
-    def start(self, desktop, start_folder):
+    def start(self, desktop, start_folder, log):
         return subprocess.Popen([self.exe], cwd=start_folder, env=desktop.env,
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                stdout=log, stderr=subprocess.STDOUT)
 
     def folder_text(self, path, trailing=True):
         return path + "/" if trailing else path
@@ -29,13 +29,13 @@ class WineProgram:
         return dict(desktop.env, WINEPREFIX=self.prefix, WINEDEBUG="-all", LC_ALL="C.UTF-8",
                     WINEDLLOVERRIDES="mscoree,mshtml=")
 
-    def start(self, desktop, start_folder):
+    def start(self, desktop, start_folder, log):
         # A user starts Setup.exe from the folder that holds it and the new velk.exe.
         local = os.path.join(start_folder, "Setup.exe")
         if not os.path.exists(local):
             os.link(self.exe, local) if _same_device(self.exe, start_folder) else _copy(self.exe, local)
         return subprocess.Popen(["wine", local], cwd=start_folder, env=self.environment(desktop),
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                stdout=log, stderr=subprocess.STDOUT)
 
     def folder_text(self, path, trailing=True):
         text = "Z:" + path.replace("/", "\\")

@@ -43,6 +43,7 @@ class Run:
         write(os.path.join(self.install, "velk.exe"), OLD)
         self.process = None
         self.window = None
+        self.log = None
         self.shots = self.root  # main() gives each run a folder of its own
 
     def screenshot(self, name):
@@ -52,7 +53,10 @@ class Run:
         return path
 
     def launch(self):
-        self.process = self.program.start(self.desktop, self.start_folder)
+        # The program's own output goes beside the screenshots: when its window
+        # never comes, that is all there is to tell why.
+        self.log = open(os.path.join(self.shots, "program.log"), "ab")
+        self.process = self.program.start(self.desktop, self.start_folder, self.log)
         title, self.window = self.desktop.wait_for_window([MAIN_TITLE], timeout=90)
         check(self.window, "the installer window did not appear")
         check(self.desktop.activate(self.window), "the installer window did not take the focus")
@@ -92,10 +96,41 @@ class Run:
     def names_in_install(self):
         return sorted(os.listdir(self.install))
 
+    def state(self):
+        """What the program and the screen were doing, for a failure's report."""
+        if self.process is None:
+            status = "the program was not started"
+        elif self.process.poll() is None:
+            status = f"the program (pid {self.process.pid}) was still running" + self.keep_stacks()
+        else:
+            status = f"the program had ended with status {self.process.returncode}"
+        windows = ", ".join(f"{name!r}" for name in self.desktop.visible_window_names()) or "none"
+        lines = [status, f"visible windows: {windows}"] + self.desktop.troubles()
+        if self.log:
+            self.log.flush()
+            with open(self.log.name, "rb") as f:
+                output = f.read().decode(errors="replace").splitlines()
+            lines += [f"its last output: {line}" for line in output[-5:]] or ["it printed nothing"]
+        return lines
+
+    def keep_stacks(self):
+        """Where a program that hangs is waiting: its threads' stacks, in a file
+        beside the screenshots, where a debugger is at hand."""
+        if not shutil.which("gdb"):
+            return ""
+        path = os.path.join(self.shots, "program-stacks.txt")
+        with open(path, "w") as out:
+            subprocess.run(["gdb", "-p", str(self.process.pid), "-batch", "-ex", "thread apply all bt"],
+                           stdout=out, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL, timeout=60,
+                           check=False)
+        return f"; its stacks are in {path}"
+
     def close(self):
         if self.process and self.process.poll() is None:
             self.process.kill()
             self.process.wait()
+        if self.log:
+            self.log.close()
         shutil.rmtree(self.root, ignore_errors=True)
 
 
@@ -404,6 +439,8 @@ def main():
             except Exception as error:
                 print(f"no screenshot at the failure: {error}", file=sys.stderr)
             print(f"FAILED {args.program} {args.scenario}: {failure}; screenshots in {shots}", file=sys.stderr)
+            for line in run.state():
+                print(f"  {line}", file=sys.stderr)
             return 1
         finally:
             run.close()
