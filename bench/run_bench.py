@@ -89,8 +89,12 @@ class Bench:
 
     def add(self, figure, a, b, unit, a_name, b_name):
         median_a, median_b = statistics.median(a), statistics.median(b)
+        # How far the pairs' own ratios spread shows how much of the ratio is the
+        # machine's noise: a gap inside that spread is no gap.
+        pair_ratios = sorted(x / y for x, y in zip(a, b))
+        low, _, high = statistics.quantiles(pair_ratios, n=4) if len(pair_ratios) > 1 else pair_ratios * 3
         self.rows.append((figure, a_name, f"{median_a:,.1f} {unit}", b_name, f"{median_b:,.1f} {unit}",
-                          f"{median_a / median_b:.3f}", len(a)))
+                          f"{median_a / median_b:.3f}", f"{low:.2f} – {high:.2f}", len(a)))
 
     # --- installs ---------------------------------------------------------------
 
@@ -152,7 +156,7 @@ class Bench:
     # --- the table --------------------------------------------------------------
 
     def print_table(self):
-        header = ("figure", "A", "A median", "B (reference)", "B median", "A / B", "runs")
+        header = ("figure", "A", "A median", "B (reference)", "B median", "A / B", "pairs' A / B, quartiles", "runs")
         widths = [max(len(str(row[i])) for row in self.rows + [header]) for i in range(len(header))]
         line = lambda row: "| " + " | ".join(str(cell).ljust(width) for cell, width in zip(row, widths)) + " |"
         print(line(header))
