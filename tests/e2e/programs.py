@@ -9,7 +9,7 @@ class LinuxProgram:
     def __init__(self, exe):
         self.exe = os.path.abspath(exe)
 
-    def start(self, desktop, start_folder, log):
+    def start(self, desktop, start_folder, log=subprocess.DEVNULL):
         return subprocess.Popen([self.exe], cwd=start_folder, env=desktop.env,
                                 stdout=log, stderr=subprocess.STDOUT)
 
@@ -29,7 +29,7 @@ class WineProgram:
         return dict(desktop.env, WINEPREFIX=self.prefix, WINEDEBUG="-all", LC_ALL="C.UTF-8",
                     WINEDLLOVERRIDES="mscoree,mshtml=")
 
-    def start(self, desktop, start_folder, log):
+    def start(self, desktop, start_folder, log=subprocess.DEVNULL):
         # A user starts Setup.exe from the folder that holds it and the new velk.exe.
         local = os.path.join(start_folder, "Setup.exe")
         if not os.path.exists(local):
