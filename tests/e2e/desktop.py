@@ -32,6 +32,7 @@ class Desktop:
                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self._wait_for_window_manager()
         self._map_extra_keysyms()
+        self._wait_until_windows_are_managed()
 
     def _wait_for_window_manager(self):
         deadline = time.time() + 10
@@ -43,6 +44,31 @@ class Desktop:
             time.sleep(0.1)
         raise RuntimeError("openbox did not start")
 
+    _PROBE_TITLE = "velk-e2e-window-manager-probe"
+
+    def _wait_until_windows_are_managed(self):
+        """The window manager claims the screen before its start is over, and a
+        window mapped in between may wait unseen until some later event wakes
+        it: seen here under load as a program idle behind a black screen. So
+        the desktop counts as up only once a window of ours has been mapped
+        through it; a probe that stays unmapped is replaced, which wakes it."""
+        deadline = time.time() + 60
+        while time.time() < deadline:
+            probe = subprocess.Popen(["xmessage", "-title", self._PROBE_TITLE, "-name", self._PROBE_TITLE, "up"],
+                                     env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            seen = self.wait_for_window([self._PROBE_TITLE], timeout=3)[1]
+            probe.terminate()
+            probe.wait()
+            if seen:
+                self._wait_until_gone(self._PROBE_TITLE)
+                return
+        raise RuntimeError("the window manager maps no window")
+
+    def _wait_until_gone(self, title, timeout=10):
+        deadline = time.time() + timeout
+        while self.windows_named(title) and time.time() < deadline:
+            time.sleep(0.05)
+
     def close(self):
         for process in (self._wm, self._xvfb):
             process.terminate()
@@ -52,6 +78,21 @@ class Desktop:
                 process.kill()
                 process.wait()
         shutil.rmtree(self._home, ignore_errors=True)
+
+    def keep_window_tree(self, path, pid):
+        """Every window the X server holds, with the properties of those of `pid`:
+        tells a window never mapped from one the window manager hid or left alone."""
+        with open(path, "w") as out:
+            for command in (["xwininfo", "-root", "-tree"], ["xprop", "-root"]):
+                out.write(f"$ {' '.join(command)}\n")
+                out.flush()
+                subprocess.run(command, env=self.env, stdout=out, stderr=subprocess.STDOUT, check=False)
+            found = self.xdotool("search", "--pid", str(pid)) or ""
+            for window in found.split():
+                out.write(f"$ xprop -id {window}\n")
+                out.flush()
+                subprocess.run(["xprop", "-id", window], env=self.env, stdout=out, stderr=subprocess.STDOUT,
+                               check=False)
 
     def troubles(self):
         """The display's own processes that have ended, as lines of a report."""

@@ -106,6 +106,10 @@ class Run:
             status = f"the program had ended with status {self.process.returncode}"
         windows = ", ".join(f"{name!r}" for name in self.desktop.visible_window_names()) or "none"
         lines = [status, f"visible windows: {windows}"] + self.desktop.troubles()
+        if self.process is not None:
+            tree = os.path.join(self.shots, "windows.txt")
+            self.desktop.keep_window_tree(tree, self.process.pid)
+            lines.append(f"the display's windows are in {tree}")
         if self.log:
             self.log.flush()
             with open(self.log.name, "rb") as f:
