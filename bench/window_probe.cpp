@@ -12,6 +12,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -134,14 +135,18 @@ private:
         }
     }
 
+    // Sleeps in the X connection, not in a timer: a probe that polls in short
+    // sleeps takes CPU time beside the program it measures, and an install
+    // through the window would pay for the observer.
     void XNextEventWithTimeout(XEvent& event) {
         event.type = 0;
-        if (XPending(display_)) {
-            XNextEvent(display_, &event);
-            note(event);
-            return;
+        if (!XPending(display_)) {
+            pollfd connection{ConnectionNumber(display_), POLLIN, 0};
+            poll(&connection, 1, 50);
+            if (!XPending(display_)) return;
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        XNextEvent(display_, &event);
+        note(event);
     }
 
     void note(const XEvent& event) {
