@@ -22,13 +22,13 @@ public:
 
 private:
     // The failure routine: true when the run goes on with the next step.
-    bool check(bool stepSucceeded);
+    bool check(Result step);
     void copyFailure();  // ends the program
     void folderError();
 
-    bool recordStartDir();
-    bool changeIntoFolder();
-    bool changeBack() { return files_.changeDirectory(startDir_); }
+    Result recordStartDir();
+    Result changeIntoFolder();
+    Result changeBack() { return files_.changeDirectory(startDir_); }
 
     Forms& form_;
     FileSystem& files_;
@@ -65,8 +65,8 @@ void UpgradeRun::run() {
     form_.end(Outcome::Installed);
 }
 
-bool UpgradeRun::check(bool stepSucceeded) {
-    if (stepSucceeded) return true;
+bool UpgradeRun::check(Result step) {
+    if (step) return true;
     switch (routeFailure(removingOld_, copyingNew_)) {
         case FailureRoute::GoOn: return true;
         case FailureRoute::CopyFailure: copyFailure(); return false;
@@ -88,7 +88,7 @@ void UpgradeRun::folderError() {
     static_cast<void>(form_.setCaption(kStatus, kReenter));
 }
 
-bool UpgradeRun::recordStartDir() {
+Result UpgradeRun::recordStartDir() {
     std::optional<std::string> current = files_.currentDirectory();
     if (!current) return false;
     startDir_ = std::move(*current);
@@ -98,7 +98,7 @@ bool UpgradeRun::recordStartDir() {
 // The folder is resolved here, once: the working directory that the change
 // led to is the folder of the removal and of the copy alike, whatever the
 // text looked like (no separator, relative, a drive alone, trimmed blanks).
-bool UpgradeRun::changeIntoFolder() {
+Result UpgradeRun::changeIntoFolder() {
     const std::optional<std::string> text = form_.text(kFolderBox);
     if (!text || !files_.changeDirectory(*text)) return false;
     std::optional<std::string> folder = files_.currentDirectory();

@@ -29,7 +29,7 @@ std::string ProgramFileSwap::inFolder(std::string_view name) const {
     return joinPath(folder_, name, files_.separators());
 }
 
-bool ProgramFileSwap::clearLeftovers() {
+Result ProgramFileSwap::clearLeftovers() {
     const std::string program = inFolder(kProgramFile);
     bool cleared = true;
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
@@ -45,7 +45,7 @@ bool ProgramFileSwap::clearLeftovers() {
     return cleared;
 }
 
-bool ProgramFileSwap::installNew() {
+Result ProgramFileSwap::installNew() {
     const std::string source(kProgramFile);
     const std::string target = inFolder(kProgramFile);
     if (files_.sameEntry(source, target)) return true;
@@ -66,7 +66,7 @@ bool ProgramFileSwap::installNew() {
 // it goes aside right before the copy takes its name, and is put back if
 // that fails. Once it has stopped running it can go; a backup still in use
 // goes at the next restart, or is cleared by the next run.
-bool ProgramFileSwap::replaceRunningProgram(const std::string& copy, const std::string& target) {
+Result ProgramFileSwap::replaceRunningProgram(const std::string& copy, const std::string& target) {
     std::string aside;
     Exclusive moved = Exclusive::NameTaken;
     for (int attempt = 0; attempt < kNameAttempts && moved == Exclusive::NameTaken; ++attempt) {

@@ -26,15 +26,15 @@ public:
     // a moved-aside old program goes back to velk.exe when that name is free
     // (or is removed when velk.exe is there). False when any of it failed, a
     // name that held nothing included, as a delete of a missing file fails.
-    [[nodiscard]] bool clearLeftovers();
+    Result clearLeftovers();
 
     // With the starting directory as working directory: its velk.exe into
     // the folder. Leaves the folder alone when its velk.exe entry is the very
     // entry to be installed (the folder is the starting one).
-    [[nodiscard]] bool installNew();
+    Result installNew();
 
 private:
-    [[nodiscard]] bool replaceRunningProgram(const std::string& copy, const std::string& target);
+    Result replaceRunningProgram(const std::string& copy, const std::string& target);
     std::string inFolder(std::string_view name) const;
 
     FileSystem& files_;

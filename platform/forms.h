@@ -5,6 +5,7 @@
 
 #include "platform/controls.h"
 #include "platform/drawing_target.h"
+#include "platform/result.h"
 #include "platform/units.h"
 
 namespace velk {
@@ -27,14 +28,14 @@ public:
     virtual void setHeight(Twip height) = 0;
 
     // A label's text shows from its next repaint on.
-    [[nodiscard]] virtual bool setCaption(ControlId label, std::string_view text) = 0;
+    virtual Result setCaption(ControlId label, std::string_view text) = 0;
     // Redraws the label before returning, without a trip through the event loop.
-    [[nodiscard]] virtual bool repaint(ControlId label) = 0;
+    virtual Result repaint(ControlId label) = 0;
     // The text box's text exactly as the user left it.
-    [[nodiscard]] virtual std::optional<std::string> text(ControlId textBox) = 0;
+    virtual Maybe<std::string> text(ControlId textBox) = 0;
 
     // Modal to the window: one OK button, no icon. Returns once dismissed.
-    [[nodiscard]] virtual bool messageBox(std::string_view prompt, std::string_view title) = 0;
+    virtual Result messageBox(std::string_view prompt, std::string_view title) = 0;
 
     // Ends the whole program at once: nothing after the call runs.
     [[noreturn]] virtual void end(Outcome outcome) = 0;

@@ -87,7 +87,7 @@ FileSystem::Exclusive copyNamed(int from, mode_t mode, const std::string& to) {
 
 }  // namespace
 
-std::optional<std::string> PosixFileSystem::currentDirectory() {
+Maybe<std::string> PosixFileSystem::currentDirectory() {
     std::vector<char> buffer(4096);
     while (getcwd(buffer.data(), buffer.size()) == nullptr) {
         if (errno != ERANGE) return std::nullopt;
@@ -96,7 +96,7 @@ std::optional<std::string> PosixFileSystem::currentDirectory() {
     return std::string(buffer.data());
 }
 
-bool PosixFileSystem::changeDirectory(const std::string& folder) {
+Result PosixFileSystem::changeDirectory(const std::string& folder) {
     return !folder.empty() && chdir(folder.c_str()) == 0;
 }
 
@@ -127,13 +127,13 @@ FileSystem::Exclusive PosixFileSystem::copyToNew(const std::string& source, cons
     return copyNamed(from.get(), mode, to);
 }
 
-bool PosixFileSystem::replace(const std::string& from, const std::string& to) {
+Result PosixFileSystem::replace(const std::string& from, const std::string& to) {
     if (entryIs(to, S_IFDIR) || std::rename(from.c_str(), to.c_str()) != 0) return false;
     syncFolderOf(to);
     return true;
 }
 
-bool PosixFileSystem::removeFile(const std::string& path) {
+Result PosixFileSystem::removeFile(const std::string& path) {
     return entryIs(path, S_IFREG) && unlink(path.c_str()) == 0;
 }
 

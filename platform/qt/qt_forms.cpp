@@ -45,7 +45,7 @@ void QtForms::Line(Twip x1, Twip y1, Twip x2, Twip y2, Colour colour) {
     window_.fillBox(x1, y1, x2, y2, toQColor(colour));
 }
 
-bool QtForms::setCaption(ControlId label, std::string_view text) {
+Result QtForms::setCaption(ControlId label, std::string_view text) {
     QLabel* target = window_.label(label);
     if (target == nullptr) return false;
     // QLabel::setText raises the accessible name change by which a screen
@@ -56,20 +56,20 @@ bool QtForms::setCaption(ControlId label, std::string_view text) {
 
 // QWidget::repaint paints at once, the window's surface behind the
 // transparent label included, and hands the pixels to the window system.
-bool QtForms::repaint(ControlId label) {
+Result QtForms::repaint(ControlId label) {
     QLabel* target = window_.label(label);
     if (target == nullptr) return false;
     target->repaint();
     return true;
 }
 
-std::optional<std::string> QtForms::text(ControlId textBox) {
+Maybe<std::string> QtForms::text(ControlId textBox) {
     const QLineEdit* box = window_.textBox(textBox);
     if (box == nullptr) return std::nullopt;
     return toUtf8(box->text());
 }
 
-bool QtForms::messageBox(std::string_view prompt, std::string_view title) {
+Result QtForms::messageBox(std::string_view prompt, std::string_view title) {
     showMessageBox(window_, prompt, title);
     return true;
 }

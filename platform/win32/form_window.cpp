@@ -219,14 +219,14 @@ void FormWindow::Line(Twip x1, Twip y1, Twip x2, Twip y2, Colour colour) {
 }
 
 // A screen reader announces each stage from the name change.
-bool FormWindow::setCaption(ControlId label, std::string_view text) {
+Result FormWindow::setCaption(ControlId label, std::string_view text) {
     const std::wstring wide = wideFromUtf8(text);
     if (!SetWindowTextW(control(label), wide.c_str())) return false;
     NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, control(label), OBJID_WINDOW, CHILDID_SELF);
     return true;
 }
 
-bool FormWindow::repaint(ControlId label) {
+Result FormWindow::repaint(ControlId label) {
     HWND window = control(label);
     const bool painted = InvalidateRect(window, nullptr, TRUE) && UpdateWindow(window);
     // Without one look at the queue wine keeps the first stage off the screen.
@@ -235,7 +235,7 @@ bool FormWindow::repaint(ControlId label) {
     return painted;
 }
 
-std::optional<std::string> FormWindow::text(ControlId textBox) {
+Maybe<std::string> FormWindow::text(ControlId textBox) {
     HWND box = control(textBox);
     const int length = GetWindowTextLengthW(box);
     std::wstring wide(static_cast<std::size_t>(length) + 1, L'\0');
@@ -245,7 +245,7 @@ std::optional<std::string> FormWindow::text(ControlId textBox) {
 }
 
 // Owned by the window, so the window takes no input while the box shows.
-bool FormWindow::messageBox(std::string_view prompt, std::string_view title) {
+Result FormWindow::messageBox(std::string_view prompt, std::string_view title) {
     const std::wstring widePrompt = wideFromUtf8(prompt);
     const std::wstring wideTitle = wideFromUtf8(title);
     return MessageBoxW(window_, widePrompt.c_str(), wideTitle.c_str(), MB_OK) != 0;

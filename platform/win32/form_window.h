@@ -31,10 +31,10 @@ public:
     double Width() const override;
     double Height() const override;
     void Line(Twip x1, Twip y1, Twip x2, Twip y2, Colour colour) override;
-    bool setCaption(ControlId label, std::string_view text) override;
-    bool repaint(ControlId label) override;
-    std::optional<std::string> text(ControlId textBox) override;
-    bool messageBox(std::string_view prompt, std::string_view title) override;
+    Result setCaption(ControlId label, std::string_view text) override;
+    Result repaint(ControlId label) override;
+    Maybe<std::string> text(ControlId textBox) override;
+    Result messageBox(std::string_view prompt, std::string_view title) override;
     [[noreturn]] void end(Outcome outcome) override;
 
 private:

@@ -97,7 +97,7 @@ bool setDeleteOnClose(HANDLE file, bool remove) {
 
 }  // namespace
 
-std::optional<std::string> Win32FileSystem::currentDirectory() {
+Maybe<std::string> Win32FileSystem::currentDirectory() {
     for (;;) {
         const DWORD needed = GetCurrentDirectoryW(0, nullptr);
         if (needed == 0) return std::nullopt;
@@ -116,7 +116,7 @@ std::optional<std::string> Win32FileSystem::currentDirectory() {
 // final backslash included, and refuses a longer one; wine takes it, and its
 // own later path handling then faults or spins at the program's end. A
 // device name (NUL, CON) is no folder, though wine takes that too.
-bool Win32FileSystem::changeDirectory(const std::string& folder) {
+Result Win32FileSystem::changeDirectory(const std::string& folder) {
     std::wstring wide;
     if (!toWide(folder, wide)) return false;
     const DWORD needed = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
@@ -162,7 +162,7 @@ FileSystem::Exclusive Win32FileSystem::copyToNew(const std::string& source, cons
     return Exclusive::Failed;
 }
 
-bool Win32FileSystem::replace(const std::string& from, const std::string& to) {
+Result Win32FileSystem::replace(const std::string& from, const std::string& to) {
     std::wstring source, target;
     if (!toWide(from, source) || !toWide(to, target) || isDirectory(target)) return false;
     return MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
@@ -170,7 +170,7 @@ bool Win32FileSystem::replace(const std::string& from, const std::string& to) {
 
 // Through a handle on the entry itself: wine's DeleteFileW on a Unix link
 // removes the file that the link names.
-bool Win32FileSystem::removeFile(const std::string& path) {
+Result Win32FileSystem::removeFile(const std::string& path) {
     std::wstring wide;
     if (!toWide(path, wide)) return false;
     Handle entry(openEntry(wide, DELETE));
@@ -179,7 +179,7 @@ bool Win32FileSystem::removeFile(const std::string& path) {
 }
 
 // The program runs elevated, as MOVEFILE_DELAY_UNTIL_REBOOT requires.
-bool Win32FileSystem::removeAtRestart(const std::string& path) {
+Result Win32FileSystem::removeAtRestart(const std::string& path) {
     std::wstring wide;
     if (!toWide(path, wide)) return false;
     Handle entry(openEntry(wide, 0));

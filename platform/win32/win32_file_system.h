@@ -6,13 +6,13 @@ namespace velk::win32 {
 // The install's primitives on the wide Windows file functions.
 class Win32FileSystem final : public FileSystem {
 public:
-    std::optional<std::string> currentDirectory() override;
-    bool changeDirectory(const std::string& folder) override;
+    Maybe<std::string> currentDirectory() override;
+    Result changeDirectory(const std::string& folder) override;
     Exclusive renameNoReplace(const std::string& from, const std::string& to) override;
     Exclusive copyToNew(const std::string& source, const std::string& to) override;
-    bool replace(const std::string& from, const std::string& to) override;
-    bool removeFile(const std::string& path) override;
-    bool removeAtRestart(const std::string& path) override;
+    Result replace(const std::string& from, const std::string& to) override;
+    Result removeFile(const std::string& path) override;
+    Result removeAtRestart(const std::string& path) override;
     bool sameEntry(const std::string& a, const std::string& b) override;
     std::string_view separators() const override { return "\\/"; }
 };

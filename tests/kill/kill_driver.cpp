@@ -26,7 +26,7 @@ public:
     double Height() const override { return 7200; }
     void Line(Twip, Twip, Twip, Twip, Colour) override {}
 
-    bool setCaption(ControlId, std::string_view) override {
+    Result setCaption(ControlId, std::string_view) override {
         if (!announced_) {
             std::fputs("installing\n", stdout);
             std::fflush(stdout);
@@ -34,9 +34,9 @@ public:
         }
         return true;
     }
-    bool repaint(ControlId) override { return true; }
-    std::optional<std::string> text(ControlId) override { return folder_; }
-    bool messageBox(std::string_view, std::string_view) override { return true; }
+    Result repaint(ControlId) override { return true; }
+    Maybe<std::string> text(ControlId) override { return folder_; }
+    Result messageBox(std::string_view, std::string_view) override { return true; }
     [[noreturn]] void end(Outcome outcome) override { _exit(outcome == Outcome::Installed ? 0 : 2); }
 
 private:

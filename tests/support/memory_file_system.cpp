@@ -75,13 +75,13 @@ void MemoryFileSystem::restart() {
     removedAtRestart_.clear();
 }
 
-template <typename Result>
-Result MemoryFileSystem::done(Result result) {
+template <typename Answer>
+Answer MemoryFileSystem::done(Answer answer) {
     if (crashAfter_ > 0 && ++operations_ == crashAfter_) {
         transcript_.note("-- crash --");
         throw Crashed{};
     }
-    return result;
+    return answer;
 }
 
 void MemoryFileSystem::move(const std::string& from, const std::string& to) {
@@ -90,13 +90,13 @@ void MemoryFileSystem::move(const std::string& from, const std::string& to) {
     if (running_.erase(from) != 0) running_.insert(to);
 }
 
-std::optional<std::string> MemoryFileSystem::currentDirectory() {
+Maybe<std::string> MemoryFileSystem::currentDirectory() {
     if (!transcript_.record("currentDirectory", "currentDirectory is " + cwd_))
-        return done(std::optional<std::string>());
-    return done(std::optional<std::string>(cwd_));
+        return done(Maybe<std::string>());
+    return done(Maybe<std::string>(cwd_));
 }
 
-bool MemoryFileSystem::changeDirectory(const std::string& folder) {
+Result MemoryFileSystem::changeDirectory(const std::string& folder) {
     if (!transcript_.record("changeDirectory", "changeDirectory " + quoted(folder))) return done(false);
     if (folder.empty() || !isFolder(resolve(folder))) return done(false);
     cwd_ = resolve(folder);
@@ -124,7 +124,7 @@ FileSystem::Exclusive MemoryFileSystem::copyToNew(const std::string& source, con
     return done(Exclusive::Done);
 }
 
-bool MemoryFileSystem::replace(const std::string& from, const std::string& to) {
+Result MemoryFileSystem::replace(const std::string& from, const std::string& to) {
     if (!transcript_.record("replace", "replace " + from + " -> " + to)) return done(false);
     const std::string source = resolve(from);
     const std::string target = resolve(to);
@@ -133,13 +133,13 @@ bool MemoryFileSystem::replace(const std::string& from, const std::string& to) {
     return done(true);
 }
 
-bool MemoryFileSystem::removeFile(const std::string& path) {
+Result MemoryFileSystem::removeFile(const std::string& path) {
     if (!transcript_.record("removeFile", "removeFile " + path)) return done(false);
     const std::string absolute = resolve(path);
     return done(!isRunning(absolute) && files_.erase(absolute) != 0);
 }
 
-bool MemoryFileSystem::removeAtRestart(const std::string& path) {
+Result MemoryFileSystem::removeAtRestart(const std::string& path) {
     if (!transcript_.record("removeAtRestart", "removeAtRestart " + path)) return done(false);
     const std::string absolute = resolve(path);
     if (!isFile(absolute)) return done(false);

@@ -39,13 +39,13 @@ public:
         operations_ = 0;
     }
 
-    std::optional<std::string> currentDirectory() override;
-    bool changeDirectory(const std::string& folder) override;
+    Maybe<std::string> currentDirectory() override;
+    Result changeDirectory(const std::string& folder) override;
     Exclusive renameNoReplace(const std::string& from, const std::string& to) override;
     Exclusive copyToNew(const std::string& source, const std::string& to) override;
-    bool replace(const std::string& from, const std::string& to) override;
-    bool removeFile(const std::string& path) override;
-    bool removeAtRestart(const std::string& path) override;
+    Result replace(const std::string& from, const std::string& to) override;
+    Result removeFile(const std::string& path) override;
+    Result removeAtRestart(const std::string& path) override;
     bool sameEntry(const std::string& a, const std::string& b) override;
     std::string_view separators() const override { return "/"; }
 
@@ -56,8 +56,8 @@ private:
     bool isRunning(const std::string& absolute) const { return running_.count(absolute) != 0; }
     bool parentIsFolder(const std::string& absolute) const;
     void move(const std::string& from, const std::string& to);
-    template <typename Result>
-    Result done(Result result);
+    template <typename Answer>
+    Answer done(Answer answer);
 
     Transcript& transcript_;
     std::string cwd_;

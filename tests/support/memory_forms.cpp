@@ -43,23 +43,23 @@ void MemoryForms::Line(Twip x1, Twip y1, Twip x2, Twip y2, Colour colour) {
     paintings_.back().push_back(Box{x1, y1, x2, y2, colour});
 }
 
-bool MemoryForms::setCaption(ControlId label, std::string_view text) {
+Result MemoryForms::setCaption(ControlId label, std::string_view text) {
     if (!transcript_.record("setCaption", "caption " + nameOf(label) + " " + quoted(std::string(text))))
         return false;
     texts_[label] = std::string(text);
     return true;
 }
 
-bool MemoryForms::repaint(ControlId label) {
+Result MemoryForms::repaint(ControlId label) {
     return transcript_.record("repaint", "repaint " + nameOf(label));
 }
 
-std::optional<std::string> MemoryForms::text(ControlId textBox) {
+Maybe<std::string> MemoryForms::text(ControlId textBox) {
     if (!transcript_.record("text", "read " + nameOf(textBox))) return std::nullopt;
     return texts_[textBox];
 }
 
-bool MemoryForms::messageBox(std::string_view prompt, std::string_view title) {
+Result MemoryForms::messageBox(std::string_view prompt, std::string_view title) {
     return transcript_.record("messageBox",
                               "box [" + std::string(title) + "] " + quoted(std::string(prompt)));
 }

@@ -36,12 +36,19 @@ std::string describe(const std::vector<T>& values) {
     return text + "}";
 }
 
+// A result compares and prints as what it says: worked or not.
+inline bool plain(Result result) { return static_cast<bool>(result); }
+template <typename T>
+const T& plain(const T& value) {
+    return value;
+}
+
 template <typename A, typename B>
 bool checkEqual(const char* file, int line, const char* expression, const A& actual, const B& expected,
                 const std::string& context) {
-    if (actual == expected) return true;
+    if (plain(actual) == expected) return true;
     reportFailure(file, line,
-                  std::string(expression) + " is " + describe(actual) + ", expected " + describe(expected) +
+                  std::string(expression) + " is " + describe(plain(actual)) + ", expected " + describe(expected) +
                       (context.empty() ? "" : " [" + context + "]"));
     return false;
 }

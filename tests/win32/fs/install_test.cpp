@@ -28,13 +28,13 @@ public:
     double Height() const override { return height_; }
     void Line(Twip, Twip, Twip, Twip, Colour) override {}
 
-    bool setCaption(ControlId label, std::string_view text) override {
+    Result setCaption(ControlId label, std::string_view text) override {
         if (label == ControlId::Label3) status_ = text;
         return true;
     }
-    bool repaint(ControlId) override { return true; }
-    std::optional<std::string> text(ControlId) override { return folderText_; }
-    bool messageBox(std::string_view, std::string_view title) override {
+    Result repaint(ControlId) override { return true; }
+    Maybe<std::string> text(ControlId) override { return folderText_; }
+    Result messageBox(std::string_view, std::string_view title) override {
         lastBoxTitle_ = title;
         return true;
     }
