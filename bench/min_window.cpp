@@ -29,9 +29,7 @@ LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         case WM_COMMAND:
             if (LOWORD(wParam) == IDCANCEL) DestroyWindow(window);
             return 0;
-        case WM_DESTROY:
-            PostQuitMessage(0);
-            return 0;
+        case WM_DESTROY: PostQuitMessage(0); return 0;
     }
     return DefWindowProcW(window, message, wParam, lParam);
 }
@@ -48,8 +46,8 @@ extern "C" void minWindowEntry() {
     RegisterClassW(&windowClass);
     const int width = GetSystemMetrics(SM_CXSCREEN);
     const int height = GetSystemMetrics(SM_CYSCREEN);
-    HWND window = CreateWindowExW(0, L"MinWindow", L"Upgrade Velk", WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0,
-                                  width, height, nullptr, nullptr, instance, nullptr);
+    HWND window = CreateWindowExW(0, L"MinWindow", L"Upgrade Velk", WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, width,
+                                  height, nullptr, nullptr, instance, nullptr);
     struct Child {
         const wchar_t* kind;
         const wchar_t* text;

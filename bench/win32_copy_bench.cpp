@@ -149,10 +149,10 @@ int wmain(int argc, wchar_t** argv) {
     const std::wstring target = std::wstring(argv[2]) + L"\\copy.bin";
     const int rounds = _wtoi(argv[3]);
     std::vector<Way> ways = {
-        {"read/write 64 KiB", plainCopy, 64u << 10, {}},      {"read/write 256 KiB", plainCopy, 256u << 10, {}},
-        {"read/write 1 MiB", plainCopy, 1u << 20, {}},        {"read/write 4 MiB", plainCopy, 4u << 20, {}},
-        {"read/write 16 MiB", plainCopy, 16u << 20, {}},      {"unbuffered 1 MiB", unbufferedCopy, 1u << 20, {}},
-        {"unbuffered 4 MiB", unbufferedCopy, 4u << 20, {}},   {"overlapped 1 MiB", overlappedCopy, 1u << 20, {}},
+        {"read/write 64 KiB", plainCopy, 64u << 10, {}},    {"read/write 256 KiB", plainCopy, 256u << 10, {}},
+        {"read/write 1 MiB", plainCopy, 1u << 20, {}},      {"read/write 4 MiB", plainCopy, 4u << 20, {}},
+        {"read/write 16 MiB", plainCopy, 16u << 20, {}},    {"unbuffered 1 MiB", unbufferedCopy, 1u << 20, {}},
+        {"unbuffered 4 MiB", unbufferedCopy, 4u << 20, {}}, {"overlapped 1 MiB", overlappedCopy, 1u << 20, {}},
         {"overlapped 4 MiB", overlappedCopy, 4u << 20, {}},
     };
     for (int round = 0; round < rounds; ++round) {

@@ -177,7 +177,8 @@ int main(int argc, char** argv) {
     std::vector<char*> args(argv + 1, argv + argc);
     std::size_t separator = 0;
     while (separator < args.size() && std::strcmp(args[separator], "--") != 0) ++separator;
-    if (separator + 1 >= args.size() || separator < 3) fail("usage: window_probe paint|install X Y [SETTLE_MS] -- PROGRAM...");
+    if (separator + 1 >= args.size() || separator < 3)
+        fail("usage: window_probe paint|install X Y [SETTLE_MS] -- PROGRAM...");
     const std::string mode = args[0];
     const int x = std::atoi(args[1]);
     const int y = std::atoi(args[2]);

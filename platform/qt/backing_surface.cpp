@@ -39,8 +39,9 @@ void BackingSurface::paintOn(QPainter& painter) const {
     painter.fillRect(QRectF(0, 0, size_.width() / ratio_, size_.height() / ratio_), backColour_);
     for (const Fill& fill : fills_)
         for (const QRect& part : fill.visible)
-            painter.fillRect(QRectF(part.x() / ratio_, part.y() / ratio_, part.width() / ratio_, part.height() / ratio_),
-                             QColor::fromRgb(fill.colour));
+            painter.fillRect(
+                QRectF(part.x() / ratio_, part.y() / ratio_, part.width() / ratio_, part.height() / ratio_),
+                QColor::fromRgb(fill.colour));
 }
 
 // Pixels are written directly: a painter on an image with a device pixel

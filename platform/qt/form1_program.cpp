@@ -12,7 +12,8 @@ Form1Program::Form1Program(FileSystem& files) : window_(kForm1), forms_(window_)
     });
     QObject::connect(&window_, &Form1Window::resizedByWindowSystem, &window_, [this] { Form1_Resize(forms_); });
     // No handler runs for a close: the program just ends.
-    QObject::connect(&window_, &Form1Window::closedByWindowSystem, &window_, [this] { forms_.end(Outcome::Cancelled); });
+    QObject::connect(&window_, &Form1Window::closedByWindowSystem, &window_,
+                     [this] { forms_.end(Outcome::Cancelled); });
 }
 
 void Form1Program::start() {

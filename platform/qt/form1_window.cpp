@@ -34,8 +34,8 @@ std::size_t slotOf(ControlId id) {
 }
 
 Qt::WindowFlags flagsFor(const FormLayout& layout) {
-    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                            Qt::WindowCloseButtonHint;
     if (layout.minButton) flags |= Qt::WindowMinimizeButtonHint;
     if (layout.maxButton) flags |= Qt::WindowMaximizeButtonHint;
     return flags;

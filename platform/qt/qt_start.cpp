@@ -1,10 +1,10 @@
 #include <QApplication>
 #include <memory>
 
+#include "platform/posix/posix_file_system.h"
 #include "platform/qt/access_key_style.h"
 #include "platform/qt/display_guard.h"
 #include "platform/qt/form1_program.h"
-#include "platform/posix/posix_file_system.h"
 #include "platform/qt/window_icon.h"
 #include "platform/start.h"
 

@@ -35,8 +35,7 @@ NativeKind nativeKindOf(const ControlLayout& layout) {
         case ControlKind::Label:
             // SS_LEFT wraps at words and clips; labels hold no access keys.
             return {L"STATIC", kChild | SS_LEFT | SS_NOPREFIX, 0};
-        case ControlKind::TextBox:
-            return {L"EDIT", kChild | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE};
+        case ControlKind::TextBox: return {L"EDIT", kChild | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE};
         case ControlKind::CommandButton: {
             // BS_NOTIFY so that focus changes reach the window.
             const DWORD type = layout.id == kForm1.defaultButton ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
@@ -72,8 +71,8 @@ bool FormWindow::registerClass() {
     windowClass.hIcon = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(kIconGroup), IMAGE_ICON,
                                                       GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
     windowClass.hIconSm = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(kIconGroup), IMAGE_ICON,
-                                                        GetSystemMetrics(SM_CXSMICON),
-                                                        GetSystemMetrics(SM_CYSMICON), 0));
+                                                        GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
+                                                        0));
     return RegisterClassExW(&windowClass) != 0;
 }
 
@@ -111,9 +110,8 @@ bool FormWindow::createControls() {
 bool FormWindow::createControl(const ControlLayout& layout) {
     const NativeKind native = nativeKindOf(layout);
     const std::wstring text = wideFromUtf8(layout.text);
-    HWND created = CreateWindowExW(native.exStyle, native.className, text.c_str(), native.style,
-                                   pixelsX(layout.left), pixelsY(layout.top), pixelsX(layout.width),
-                                   pixelsY(layout.height), window_,
+    HWND created = CreateWindowExW(native.exStyle, native.className, text.c_str(), native.style, pixelsX(layout.left),
+                                   pixelsY(layout.top), pixelsX(layout.width), pixelsY(layout.height), window_,
                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(controlIdOf(layout))), instance_,
                                    nullptr);
     if (!created) return false;

@@ -23,15 +23,11 @@ LRESULT CALLBACK FormWindow::procedure(HWND window, UINT message, WPARAM wParam,
 
 LRESULT FormWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_COMMAND:
-            command(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
-            return 0;
+        case WM_COMMAND: command(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam)); return 0;
         case DM_GETDEFID:
             // The dialog keys ask this for Enter outside a button.
             return MAKELRESULT(IDOK, DC_HASDEFID);
-        case kDefaultFollowsFocus:
-            defaultFollowsFocus();
-            return 0;
+        case kDefaultFollowsFocus: defaultFollowsFocus(); return 0;
         case WM_ACTIVATE:
             // Windows leaves the focus nowhere after a message box; keep it.
             if (LOWORD(wParam) == WA_INACTIVE) {
@@ -48,14 +44,9 @@ LRESULT FormWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_SIZE:
             if (wParam == SIZE_RESTORED) keepOuterSize();
             break;
-        case kRestoreOuterSize:
-            restoreOuterSize();
-            return 0;
-        case WM_ERASEBKGND:
-            return 1;  // the surface covers the whole client area
-        case WM_PAINT:
-            paint();
-            return 0;
+        case kRestoreOuterSize: restoreOuterSize(); return 0;
+        case WM_ERASEBKGND: return 1;  // the surface covers the whole client area
+        case WM_PAINT: paint(); return 0;
         case WM_PRINTCLIENT: {
             // Themed buttons ask for what lies behind their corners.
             RECT area{};
@@ -66,8 +57,7 @@ LRESULT FormWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_CLOSE:
             // No handler runs for a close: the program just ends, as a cancel.
             end(Outcome::Cancelled);
-        default:
-            break;
+        default: break;
     }
     return DefWindowProcW(window_, message, wParam, lParam);
 }

@@ -9,6 +9,8 @@ void* operator new(std::size_t size) {
     if (void* block = std::malloc(size ? size : 1)) return block;
     std::abort();
 }
+// One line each: they are a table of stand-ins.
+// clang-format off
 void* operator new[](std::size_t size) { return operator new(size); }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return std::malloc(size ? size : 1); }
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return std::malloc(size ? size : 1); }
@@ -27,5 +29,5 @@ void __throw_out_of_range_fmt(const char*, ...) { abort(); }
 void __throw_invalid_argument(const char*) { abort(); }
 // A failed container check: libstdc++'s own report brings its demangler along.
 void __glibcxx_assert_fail(const char*, int, const char*, const char*) noexcept { abort(); }
+// clang-format on
 }  // namespace std
-

@@ -10,8 +10,9 @@ namespace velk::win32 {
 std::wstring wideFromUtf8(std::string_view text) {
     const int size = static_cast<int>(text.size());
     std::wstring wide(text.size(), L'\0');
-    const int length =
-        size == 0 ? 0 : MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, wide.data(), size);
+    const int length = size == 0
+                           ? 0
+                           : MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, wide.data(), size);
     wide.resize(static_cast<std::size_t>(length > 0 ? length : 0));
     return wide;
 }

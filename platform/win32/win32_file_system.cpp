@@ -75,9 +75,9 @@ bool isPlainFileAt(HANDLE entry, const std::wstring& path) {
         return false;
     const std::size_t slash = path.find_last_of(L"\\/");
     const std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
-    const std::wstring folderPath = slash == std::wstring::npos ? std::wstring(L".")
+    const std::wstring folderPath = slash == std::wstring::npos             ? std::wstring(L".")
                                     : slash == 0 || path[slash - 1] == L':' ? path.substr(0, slash + 1)
-                                                                             : path.substr(0, slash);
+                                                                            : path.substr(0, slash);
     Handle folder(openEntry(folderPath, 0));
     if (!folder.valid()) return false;
     std::wstring expected = finalPathOf(folder.get());
@@ -174,8 +174,7 @@ Result Win32FileSystem::removeFile(const std::string& path) {
     std::wstring wide;
     if (!toWide(path, wide)) return false;
     Handle entry(openEntry(wide, DELETE));
-    return entry.valid() && isPlainFileAt(entry.get(), wide) && setDeleteOnClose(entry.get(), true) &&
-           entry.close();
+    return entry.valid() && isPlainFileAt(entry.get(), wide) && setDeleteOnClose(entry.get(), true) && entry.close();
 }
 
 // The program runs elevated, as MOVEFILE_DELAY_UNTIL_REBOOT requires.

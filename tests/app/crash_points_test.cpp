@@ -89,8 +89,8 @@ TEST_P(CrashPointTest, EveryInstantLeavesAWholeProgramAndTheNextRunCleansUp) {
         ASSERT_EQ(machine.pressInstall(), Machine::Ending::Ended) << machine.transcript.text();
         EXPECT_EQ(machine.transcript.lines().end()[-2], "box [Setup] \"Installation completed!\"");
         machine.files.restart();
-        EXPECT_EQ(machine.installation(), (Files{{"velk.exe", "new"}}))
-            << "after a crash at operation " << k << "\n" << machine.transcript.text();
+        EXPECT_EQ(machine.installation(), (Files{{"velk.exe", "new"}})) << "after a crash at operation " << k << "\n"
+                                                                        << machine.transcript.text();
     }
     EXPECT_GT(k, 10) << "too few file operations for the crash points to mean anything";
     EXPECT_LE(instantsWithoutProgram, GetParam().oldProgramRunning ? 1 : 0);

@@ -17,7 +17,7 @@ using InstallTest = UpgradeFixture;
 TEST_F(InstallTest, ShowsEachStageThenCompletesAndEnds) {
     ASSERT_EQ(pressInstall(), Ending::Ended);
 
-    EXPECT_THAT(transcript.lines(), ElementsAreArray({
+    const std::vector<std::string> expected = {
         "caption Label3 \"Gathering Information... 0%\"",
         "repaint Label3",
         "currentDirectory is /start",
@@ -46,7 +46,8 @@ TEST_F(InstallTest, ShowsEachStageThenCompletesAndEnds) {
         "repaint Label3",
         "box [Setup] \"Installation completed!\"",
         "end installed",
-    }));
+    };
+    EXPECT_THAT(transcript.lines(), ElementsAreArray(expected));
     EXPECT_EQ(installation(), (Files{{"velk.exe", "new"}}));
     EXPECT_EQ(files.file("/start/velk.exe"), "new");
 }

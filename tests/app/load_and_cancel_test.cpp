@@ -28,9 +28,9 @@ TEST_P(LoadTest, SetsWidthThenHeightEachPaintingTheBands) {
 
     Form1_Load(form);
 
-    EXPECT_THAT(transcript.lines(), ElementsAre("setWidth " + std::to_string(screen.width), "Resize painted 63 boxes",
-                                                "setHeight " + std::to_string(screen.height),
-                                                "Resize painted 63 boxes"));
+    EXPECT_THAT(transcript.lines(),
+                ElementsAre("setWidth " + std::to_string(screen.width), "Resize painted 63 boxes",
+                            "setHeight " + std::to_string(screen.height), "Resize painted 63 boxes"));
     EXPECT_EQ(form.Width(), screen.width);
     EXPECT_EQ(form.Height(), screen.height);
     // The last painting is measured by the final size: its bands end near the

@@ -20,7 +20,7 @@ struct Row {
     // Afterwards, for a run that returns: always the starting one, so that the
     // next press looks for the new file where this one did.
     const char* workingDirectory;
-    const char* installed;         // what velk.exe in the folder holds afterwards
+    const char* installed;  // what velk.exe in the folder holds afterwards
     bool everyCallFromThenOn = false;
 };
 
@@ -56,8 +56,7 @@ const Row kRows[] = {
 
 std::string lastLines(const std::vector<std::string>& lines, std::size_t count) {
     std::string joined;
-    for (std::size_t i = lines.size() - std::min(count, lines.size()); i < lines.size(); ++i)
-        joined += lines[i] + "\n";
+    for (std::size_t i = lines.size() - std::min(count, lines.size()); i < lines.size(); ++i) joined += lines[i] + "\n";
     return joined;
 }
 

@@ -10,6 +10,8 @@ function(velk_discover_tests target)
             "${CMAKE_CURRENT_BINARY_DIR}" ${arg_LABELS}
     BYPRODUCTS "${tests_file}"
     VERBATIM)
+  # A change of the names is a change of the registration: the program links anew.
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${VELK_SHORT_NAMES_SCRIPT}")
   file(WRITE "${include_file}"
        "if(EXISTS \"${tests_file}\")\n"
        "  include(\"${tests_file}\")\n"

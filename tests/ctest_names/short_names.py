@@ -7,8 +7,10 @@ CTest pads every line of its report to the longest name, and the names that
 GoogleTest gives parameterised tests run past 100 columns. So a parameterised
 case is named Suite/Case, its instantiation's prefix and, where the suite has
 only one test, the test's own name left out; a case known only by its number
-is named by its printed value. A short name that two tests would share falls
-back to their full names. Each test still runs by its full name.
+is named by its printed value, each run of blanks and punctuation in it an
+underscore, so that a name never needs quoting in a shell or in ctest -R. A
+short name that two tests would share falls back to their full names. Each
+test still runs by its full name.
 """
 import re
 import subprocess
@@ -16,6 +18,7 @@ import sys
 
 PRINTED_VALUE = re.compile(r"\s+# GetParam\(\) = (.*)$")
 LONGEST_PRINTED_VALUE = 40
+NOT_IN_A_NAME = re.compile(r"[^A-Za-z0-9.+-]+")
 
 
 def parse_listing(text):
@@ -39,7 +42,7 @@ def short_name(suite, test, printed, tests_in_suite):
     plain_suite = suite.split("/")[-1]
     method, case = test.split("/", 1)
     if case.isdigit() and printed and len(printed) <= LONGEST_PRINTED_VALUE:
-        case = printed
+        case = NOT_IN_A_NAME.sub("_", printed).strip("_") or case
     head = plain_suite if tests_in_suite == 1 else f"{plain_suite}.{method}"
     return f"{head}/{case}"
 

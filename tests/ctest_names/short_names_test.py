@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
-"""The short CTest names of GoogleTest listings."""
+"""The short CTest names of GoogleTest listings, and the names of every test
+registered in the build folder that VELK_BUILD_DIR names."""
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -28,7 +30,15 @@ class ShortNames(unittest.TestCase):
              [("Routing.One/A", "Each/Routing.One/A"), ("Routing.Two/A", "Each/Routing.Two/A")]),
             ("a numbered case takes its printed value",
              listing("Screens/Load.", "  Sets/0  # GetParam() = 9600 x 7200 twips"),
-             [("Load/9600 x 7200 twips", "Screens/Load.Sets/0")]),
+             [("Load/9600_x_7200_twips", "Screens/Load.Sets/0")]),
+            ("blanks and punctuation of a printed value become one underscore each",
+             listing("Heights/BottomUp.", "  Starts/0  # GetParam() = height 7200, downward -2",
+                     "  Starts/1  # GetParam() = \"31.5\" twips #1"),
+             [("BottomUp/height_7200_downward_-2", "Heights/BottomUp.Starts/0"),
+              ("BottomUp/31.5_twips_1", "Heights/BottomUp.Starts/1")]),
+            ("values that read alike once plain fall back to full names",
+             listing("S/P.", "  T/0  # GetParam() = a, b", "  T/1  # GetParam() = a b"),
+             [("S/P.T/0", "S/P.T/0"), ("S/P.T/1", "S/P.T/1")]),
             ("a long printed value leaves the number",
              listing("S/P.", "  T/0  # GetParam() = 24-byte object <0A-86 90-DF AE-55 00-00 1D-86 90-DF>"),
              [("P/0", "S/P.T/0")]),
@@ -40,7 +50,7 @@ class ShortNames(unittest.TestCase):
              [("A/P.T/X", "A/P.T/X"), ("B/P.T/X", "B/P.T/X")]),
             ("a plain suite beside its parameterised namesake",
              listing("Up.", "  Leaves", "Heights/Up.", "  Starts/0  # GetParam() = height 7200"),
-             [("Up.Leaves", "Up.Leaves"), ("Up/height 7200", "Heights/Up.Starts/0")]),
+             [("Up.Leaves", "Up.Leaves"), ("Up/height_7200", "Heights/Up.Starts/0")]),
         ]
         for what, text, expected in cases:
             with self.subTest(what):
@@ -60,6 +70,19 @@ class ShortNames(unittest.TestCase):
         self.assertEqual(run.stderr.splitlines(), [
             'Load/9600 x 7200, "a;b"|/b/my tests|--gtest_filter=Screens/Load.Sets/0',
             "Suite.DoesIt|/b/my tests|--gtest_filter=Suite.DoesIt"])
+
+
+class RegisteredNames(unittest.TestCase):
+    def test_no_name_needs_quoting(self):
+        build = os.environ.get("VELK_BUILD_DIR")
+        if not build:
+            self.skipTest("VELK_BUILD_DIR names no build folder")
+        listing = subprocess.run([os.environ.get("VELK_CTEST", "ctest"), "-N", "--test-dir", build],
+                                 capture_output=True, text=True, check=True).stdout
+        names = re.findall(r"^\s*Test\s+#\d+: (.*)$", listing, re.MULTILINE)
+        self.assertGreater(len(names), 0, listing)
+        self.assertEqual([name for name in names if re.search(r"[\s,;\"'\\]", name)], [])
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -146,8 +146,8 @@ TEST(CopyContents, TargetThatRefusesDataFailsTheCopy) {
     };
     const std::string readOnly = tree.path("read-only");
     tree.file("read-only", "");
-    for (const Target& target : {Target{"full device", "/dev/full", O_WRONLY}, Target{"file opened for reading only",
-                                                                                     readOnly.c_str(), O_RDONLY}}) {
+    for (const Target& target : {Target{"full device", "/dev/full", O_WRONLY},
+                                 Target{"file opened for reading only", readOnly.c_str(), O_RDONLY}}) {
         SCOPED_TRACE(target.what);
         const int from = open(tree.path("source").c_str(), O_RDONLY | O_CLOEXEC);
         const int to = open(target.path, target.flags | O_CLOEXEC);

@@ -97,7 +97,8 @@ INSTANTIATE_TEST_SUITE_P(Folders, FolderTextTest,
                                            FolderCase{"NoTrailingSeparator", "Velk", "Velk"},
                                            FolderCase{"DoubledSeparator", "Velk", "Velk//"},
                                            FolderCase{"DotSegments", "Velk", "start/../Velk/."},
-                                           FolderCase{"NonAsciiAndSpaces", "Prögramme/Vélk 3 ß", "Prögramme/Vélk 3 ß/"}),
+                                           FolderCase{"NonAsciiAndSpaces", "Prögramme/Vélk 3 ß",
+                                                      "Prögramme/Vélk 3 ß/"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DiskInstallTest, FolderWithoutOldFileGetsTheNewOne) {

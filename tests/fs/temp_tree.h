@@ -1,4 +1,5 @@
 #pragma once
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,24 +23,24 @@ public:
         previous_ = getcwd(cwd, sizeof cwd);
     }
     ~TempTree() {
-        static_cast<void>(chdir(previous_.c_str()));
-        const std::string command = "chmod -R u+w '" + root_ + "' && rm -rf '" + root_ + "'";
-        static_cast<void>(std::system(command.c_str()));
+        if (chdir(previous_.c_str()) != 0) ADD_FAILURE() << "cannot go back to " << previous_;
+        run("chmod -R u+w '" + root_ + "' && rm -rf '" + root_ + "'");
     }
     TempTree(const TempTree&) = delete;
     TempTree& operator=(const TempTree&) = delete;
 
     std::string path(const std::string& relative) const { return root_ + "/" + relative; }
 
-    void folder(const std::string& relative) const {
-        const std::string command = "mkdir -p '" + path(relative) + "'";
-        static_cast<void>(std::system(command.c_str()));
-    }
+    void folder(const std::string& relative) const { run("mkdir -p '" + path(relative) + "'"); }
     void file(const std::string& relative, const std::string& content) const {
         std::ofstream(path(relative), std::ios::binary) << content;
     }
 
 private:
+    static void run(const std::string& command) {
+        if (std::system(command.c_str()) != 0) ADD_FAILURE() << "failed: " << command;
+    }
+
     std::string root_;
     std::string previous_;
 };

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <utility>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "paint/form1_resize.h"
@@ -101,7 +101,8 @@ INSTANTIATE_TEST_SUITE_P(WideScreens, WindowGradientTest,
                                            WindowCase{40000, 40000, 635, 39370, 40005}));
 
 TEST(WideTargetTest, BandsReachBothEdgesAndNothingWraps) {
-    for (const auto& [width, height] : {std::pair{115200.0, 64800.0}, std::pair{1e6, 1e6}, std::pair{32767.0, 32767.0}}) {
+    for (const auto& [width, height] :
+         {std::pair{115200.0, 64800.0}, std::pair{1e6, 1e6}, std::pair{32767.0, 32767.0}}) {
         RecordingTarget target(width, height);
         std::int32_t red = 0, green = 0, blueValue = 255;
         PaintGradient(target, red, green, blueValue, -1);
@@ -129,11 +130,23 @@ struct RoundCase {
 };
 
 TEST(RoundToTwipTest, HalvesGoToTheEvenNeighbourAndExtremesAreHeld) {
-    const RoundCase cases[] = {{0.5, 0},          {1.5, 2},          {2.5, 2},          {-0.5, 0},
-                               {-1.5, -2},        {-2.5, -2},        {114.29, 114},     {142.86, 143},
-                               {32767.5, 32768},  {32768.5, 32768},  {-32768.5, -32768}, {65535.5, 65536},
-                               {1e300, 2147483647}, {-1e300, -2147483647 - 1}, {2147483646.5, 2147483646},
-                               {-0.25, 0},        {-0.75, -1}};
+    const RoundCase cases[] = {{0.5, 0},
+                               {1.5, 2},
+                               {2.5, 2},
+                               {-0.5, 0},
+                               {-1.5, -2},
+                               {-2.5, -2},
+                               {114.29, 114},
+                               {142.86, 143},
+                               {32767.5, 32768},
+                               {32768.5, 32768},
+                               {-32768.5, -32768},
+                               {65535.5, 65536},
+                               {1e300, 2147483647},
+                               {-1e300, -2147483647 - 1},
+                               {2147483646.5, 2147483646},
+                               {-0.25, 0},
+                               {-0.75, -1}};
     for (const RoundCase& c : cases) EXPECT_EQ(roundToTwip(c.value), c.rounded) << c.value;
     EXPECT_EQ(roundToTwip(std::numeric_limits<double>::quiet_NaN()), std::numeric_limits<Twip>::min());
 }
@@ -209,8 +222,8 @@ TEST_P(SmallTargetTest, BandHeightIsTheRoundedQuotient) {
 
 INSTANTIATE_TEST_SUITE_P(Heights, SmallTargetTest,
                          ::testing::Values(SmallCase{31, 0}, SmallCase{31.5, 0}, SmallCase{32, 1}, SmallCase{94, 1},
-                                           SmallCase{94.5, 2}, SmallCase{95, 2}, SmallCase{157, 2},
-                                           SmallCase{158, 3}, SmallCase{9000, 143}));
+                                           SmallCase{94.5, 2}, SmallCase{95, 2}, SmallCase{157, 2}, SmallCase{158, 3},
+                                           SmallCase{9000, 143}));
 
 TEST(SmallTargetTest, ZeroHeightBandsBottomUpSitAtTheRoundedHeight) {
     RecordingTarget target(100, 30.6);

@@ -5,7 +5,8 @@
 namespace velk::qt_testing {
 
 BandGeometry::BandGeometry(int outerHeightTwips, double twipsPerDevicePixel)
-    : bandHeight_(static_cast<int>(std::nearbyint(outerHeightTwips / 63.0))), twipsPerDevicePixel_(twipsPerDevicePixel) {}
+    : bandHeight_(static_cast<int>(std::nearbyint(outerHeightTwips / 63.0))),
+      twipsPerDevicePixel_(twipsPerDevicePixel) {}
 
 QColor BandGeometry::colourOf(int band) {
     return QColor(0, 0, 255 - 4 * (band - 1));

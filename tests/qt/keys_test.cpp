@@ -110,9 +110,8 @@ TEST(Focus, StartsOnInstallAndTabCyclesTheThreeControlsBothWays) {
             scene.report("focus " + focusName());
         }
     });
-    const std::vector<std::string> expected = {
-        "focus Command1", "focus Command2", "focus Text1", "focus Command1",
-        "focus Text1",    "focus Command2", "focus Command1"};
+    const std::vector<std::string> expected = {"focus Command1", "focus Command2", "focus Text1",   "focus Command1",
+                                               "focus Text1",    "focus Command2", "focus Command1"};
     EXPECT_EQ(outcome.linesStartingWith("focus "), expected);
     EXPECT_TRUE(outcome.returned());
 }

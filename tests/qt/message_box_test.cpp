@@ -70,7 +70,8 @@ TEST_P(MessageBoxes, ShowTheTextWithOneOkAndNoIconAndBlockTheWindowUntilDismisse
         if (line.rfind("box", 0) == 0 || line == "still showing" || line == "dismiss") seen.push_back(line);
     EXPECT_EQ(seen, expected);
     if (c.ending) {
-        EXPECT_TRUE(outcome.endedAs(*c.ending)) << "exit status " << outcome.exitCode << ";" "the program ends once the box is dismissed";
+        EXPECT_TRUE(outcome.endedAs(*c.ending))
+            << "exit status " << outcome.exitCode << "; the program ends once the box is dismissed";
         EXPECT_TRUE(outcome.linesStartingWith("after the box").empty());
     } else {
         EXPECT_TRUE(outcome.returned());
@@ -109,8 +110,7 @@ public:
     PaintRecorder(Scene& scene, QLabel& label) : scene_(scene), label_(label) { label.installEventFilter(this); }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == &label_ && event->type() == QEvent::Paint)
-            scene_.report("paint " + label_.text().toStdString());
+        if (watched == &label_ && event->type() == QEvent::Paint) scene_.report("paint " + label_.text().toStdString());
         return false;
     }
 
@@ -142,11 +142,12 @@ TEST(StatusLabel, PaintsEachStageInOrderBeforeInstallReachesItsBox) {
         if (line.rfind("paint ", 0) == 0 && (stages.empty() || stages.back() != line)) stages.push_back(line);
     }
     const std::vector<std::string> expected = {
-        "paint " + std::string(kGathering0),   "paint " + std::string(kGathering20),
-        "paint " + std::string(kRemoving40),   "paint " + std::string(kProcessing60),
-        "paint " + std::string(kCopying80),    "paint " + std::string(kDone100)};
+        "paint " + std::string(kGathering0), "paint " + std::string(kGathering20),
+        "paint " + std::string(kRemoving40), "paint " + std::string(kProcessing60),
+        "paint " + std::string(kCopying80),  "paint " + std::string(kDone100)};
     EXPECT_EQ(stages, expected);
-    EXPECT_EQ(outcome.linesStartingWith("box ["), std::vector<std::string>{describeBoxLine("Setup", std::string(kCompleted))});
+    EXPECT_EQ(outcome.linesStartingWith("box ["),
+              std::vector<std::string>{describeBoxLine("Setup", std::string(kCompleted))});
     EXPECT_TRUE(outcome.endedAs(Outcome::Installed));
     EXPECT_EQ(folder.read(folder.installation() + "/velk.exe"), std::optional<std::string>("new"));
 }

@@ -109,8 +109,7 @@ TEST_P(Bands, FillTheClientAreaAtDevicePixelsAndShowBehindTheLabels) {
             if (!band || row >= deviceRectOf(ControlId::Command2, c.twipsPerDevicePixel).top()) continue;
             const auto mostCommon = std::max_element(counts.begin(), counts.end(),
                                                      [](auto& a, auto& b) { return a.second < b.second; });
-            ASSERT_EQ(QColor(mostCommon->first), BandGeometry::colourOf(*band))
-                << layoutOf(id).name << " row " << row;
+            ASSERT_EQ(QColor(mostCommon->first), BandGeometry::colourOf(*band)) << layoutOf(id).name << " row " << row;
         }
         EXPECT_TRUE(textDrawn) << layoutOf(id).name << " shows white text";
     }
@@ -157,7 +156,8 @@ TEST_P(LabelChange, LooksLikeAFreshWindowShowingOnlyTheNewText) {
     const ScreenSetup screen{640, 480, 96, true, true};
     StartFolder folder;
     const QImage changed = shotOf(screen, folder, "changed", Grab::Screen, c.change);
-    const QImage fresh = shotOf(screen, folder, "fresh", Grab::Screen, [&](Scene& scene) { showStatus(scene, c.finalText); });
+    const QImage fresh = shotOf(screen, folder, "fresh", Grab::Screen,
+                                [&](Scene& scene) { showStatus(scene, c.finalText); });
     const QImage initial = shotOf(screen, folder, "initial", Grab::Screen, [](Scene&) {});
     ASSERT_FALSE(changed.isNull() || fresh.isNull() || initial.isNull());
 

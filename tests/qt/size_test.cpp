@@ -91,15 +91,21 @@ TEST(SizeSetters, PaintTheBandsWhileTheWindowIsStillHidden) {
         scene.report("width outer " + std::to_string(static_cast<int>(forms.Width())));
         forms.setHeight(forms.screenHeight());
         const QImage& afterHeight = window.surface();
-        scene.report(pixelLine("height bottom-right", afterHeight, {afterHeight.width() - 1, afterHeight.height() - 1}));
+        scene.report(
+            pixelLine("height bottom-right", afterHeight, {afterHeight.width() - 1, afterHeight.height() - 1}));
         scene.report("height outer " + std::to_string(static_cast<int>(forms.Height())));
         scene.report(window.isVisible() ? "visible" : "hidden");
     });
     const std::vector<std::string> expected = {
-        "created top-left 0 0 0",  "width top-right 0 0 255",  "width outer 15360",
+        "created top-left 0 0 0",
+        "width top-right 0 0 255",
+        "width outer 15360",
         // Bands are 183 twips; the client's last row, 741 - 1 pixels down
         // under the designed frame, lies at 11100 twips, in band 61.
-        "height bottom-right 0 0 15", "height outer 11520", "hidden"};
+        "height bottom-right 0 0 15",
+        "height outer 11520",
+        "hidden",
+    };
     std::vector<std::string> seen(outcome.lines.begin(), outcome.lines.end() - (outcome.returned() ? 1 : 0));
     EXPECT_EQ(seen, expected);
     EXPECT_TRUE(outcome.returned());

@@ -15,9 +15,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/posix/posix_file_system.h"
 #include "platform/qt/access_key_style.h"
 #include "platform/qt/program_end.h"
-#include "platform/posix/posix_file_system.h"
 
 namespace velk::qt_testing {
 namespace {

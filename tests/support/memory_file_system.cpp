@@ -104,8 +104,7 @@ Result MemoryFileSystem::changeDirectory(const std::string& folder) {
 }
 
 FileSystem::Exclusive MemoryFileSystem::renameNoReplace(const std::string& from, const std::string& to) {
-    if (!transcript_.record("renameNoReplace", "renameNoReplace " + from + " -> " + to))
-        return done(Exclusive::Failed);
+    if (!transcript_.record("renameNoReplace", "renameNoReplace " + from + " -> " + to)) return done(Exclusive::Failed);
     const std::string source = resolve(from);
     const std::string target = resolve(to);
     if (!isFile(source) || !parentIsFolder(target)) return done(Exclusive::Failed);

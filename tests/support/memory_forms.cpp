@@ -44,8 +44,7 @@ void MemoryForms::Line(Twip x1, Twip y1, Twip x2, Twip y2, Colour colour) {
 }
 
 Result MemoryForms::setCaption(ControlId label, std::string_view text) {
-    if (!transcript_.record("setCaption", "caption " + nameOf(label) + " " + quoted(std::string(text))))
-        return false;
+    if (!transcript_.record("setCaption", "caption " + nameOf(label) + " " + quoted(std::string(text)))) return false;
     texts_[label] = std::string(text);
     return true;
 }
@@ -60,8 +59,7 @@ Maybe<std::string> MemoryForms::text(ControlId textBox) {
 }
 
 Result MemoryForms::messageBox(std::string_view prompt, std::string_view title) {
-    return transcript_.record("messageBox",
-                              "box [" + std::string(title) + "] " + quoted(std::string(prompt)));
+    return transcript_.record("messageBox", "box [" + std::string(title) + "] " + quoted(std::string(prompt)));
 }
 
 void MemoryForms::end(Outcome outcome) {

@@ -60,9 +60,8 @@ bool measureAt(int dpi, std::initializer_list<Room> rooms) {
     // The em height, without the internal leading, is the point size.
     const int em = line - static_cast<int>(metrics.tmInternalLeading);
     bool passed = em >= MulDiv(8, dpi, 72);
-    std::printf("%d dpi: %s, em %d px (8 pt is %d px), line %d px%s\n", dpi,
-                velk::win32::utf8FromWide(face).c_str(), em, MulDiv(8, dpi, 72), line,
-                passed ? "" : "  FAILED: smaller than 8 points");
+    std::printf("%d dpi: %s, em %d px (8 pt is %d px), line %d px%s\n", dpi, velk::win32::utf8FromWide(face).c_str(),
+                em, MulDiv(8, dpi, 72), line, passed ? "" : "  FAILED: smaller than 8 points");
     for (const Room& room : rooms) {
         const velk::ControlLayout& layout = layoutOf(room.label);
         const std::wstring text = velk::win32::wideFromUtf8(layout.text);
@@ -72,8 +71,10 @@ bool measureAt(int dpi, std::initializer_list<Room> rooms) {
         const bool fits = height <= roomPx;
         std::printf("  %.*s: %d lines, %d px high of %d px at %d px wide", static_cast<int>(layout.name.size()),
                     layout.name.data(), line > 0 ? height / line : 0, height, roomPx, width);
-        if (fits) std::printf(", fits\n");
-        else std::printf(", cut: needs %d px wide%s\n", widthNeeded(dc, text, roomPx), room.required ? "  FAILED" : "");
+        if (fits)
+            std::printf(", fits\n");
+        else
+            std::printf(", cut: needs %d px wide%s\n", widthNeeded(dc, text, roomPx), room.required ? "  FAILED" : "");
         passed = passed && (fits || !room.required);
     }
     SelectObject(dc, previous);

@@ -73,9 +73,15 @@ std::string describe(const std::wstring& text) {
     return "L\"" + narrow + "\"";
 }
 
-std::string describe(const char* text) { return describe(std::string(text)); }
-std::string describe(bool value) { return value ? "true" : "false"; }
-std::string describe(long long value) { return std::to_string(value); }
+std::string describe(const char* text) {
+    return describe(std::string(text));
+}
+std::string describe(bool value) {
+    return value ? "true" : "false";
+}
+std::string describe(long long value) {
+    return std::to_string(value);
+}
 
 std::string describe(FileSystem::Exclusive result) {
     switch (result) {

@@ -55,14 +55,17 @@ bool checkEqual(const char* file, int line, const char* expression, const A& act
 
 }  // namespace velk::wintest
 
-#define VELK_TEST(name)                                                                               \
-    static void name();                                                                               \
+#define VELK_TEST(name)                                                                                 \
+    static void name();                                                                                 \
     [[maybe_unused]] static const bool name##_registered = ::velk::wintest::registerTest(#name, &name); \
     static void name()
 
 // Both return whether the check held, so that a test can stop early when
 // what follows would be meaningless.
-#define CHECK(condition, context) \
-    ((condition) ? true : (::velk::wintest::reportFailure(__FILE__, __LINE__, std::string(#condition " does not hold [") + (context) + "]"), false))
+#define CHECK(condition, context)                                                                                 \
+    ((condition) ? true                                                                                           \
+                 : (::velk::wintest::reportFailure(__FILE__, __LINE__,                                            \
+                                                   std::string(#condition " does not hold [") + (context) + "]"), \
+                    false))
 #define CHECK_EQ(actual, expected, context) \
     ::velk::wintest::checkEqual(__FILE__, __LINE__, #actual, (actual), (expected), (context))

@@ -226,7 +226,8 @@ VELK_TEST(badFolderIsAFolderErrorAndTouchesNothing) {
     for (const auto& c : cases) {
         TempFolder temp;
         if (!CHECK(prepare(temp, {"Velk"}), c.what)) return;
-        if (!c.raw && c.typed.size() > 100 && !CHECK(temp.folder(c.typed) && temp.file(c.typed + "velk.exe", kOld), c.what))
+        if (!c.raw && c.typed.size() > 100 &&
+            !CHECK(temp.folder(c.typed) && temp.file(c.typed + "velk.exe", kOld), c.what))
             return;
         ThreadForms form(c.raw ? c.typed : temp.path(c.typed));
         win32::Win32FileSystem files;

@@ -77,7 +77,6 @@ VELK_TEST(copyToNewCreatesOnlyAFreshCompleteFile) {
     });
 }
 
-
 VELK_TEST(copyOfAFileLargerThanOneChunkIsComplete) {
     Tree tree;
     if (!tree.ready) return;
