@@ -161,29 +161,6 @@ VELK_TEST(sourceThatAnotherProgramMayWriteIsNotCopied) {
     CHECK_EQ(temp.contentOf("d\\copy"), std::string("new"), "");
 }
 
-std::wstring pendingRemovals() {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control\\Session Manager", 0, KEY_QUERY_VALUE,
-                      &key) != ERROR_SUCCESS)
-        return L"";
-    DWORD size = 0;
-    std::wstring names;
-    if (RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS) {
-        names.resize(size / sizeof(wchar_t) + 1);
-        if (RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, nullptr,
-                             reinterpret_cast<BYTE*>(names.data()), &size) != ERROR_SUCCESS)
-            names.clear();
-    }
-    RegCloseKey(key);
-    for (wchar_t& c : names)
-        if (c == L'\0') c = L'|';
-    return names;
-}
-
-bool pendingNames(const TempFolder& temp, const char* relative) {
-    return pendingRemovals().find(wide(temp.path(relative))) != std::wstring::npos;
-}
-
 // Wine makes no link of its own (CreateSymbolicLinkW only says it did), but
 // it starts Unix programs: ln makes one, as a user's Unix side would.
 bool unixLink(const TempFolder& temp, const char* target, const char* link) {
@@ -222,10 +199,10 @@ VELK_TEST(removeAtRestartRefusesALinkAndAFolder) {
     CHECK(!files.removeAtRestart("link"), "a link");
     CHECK(!files.removeAtRestart("sub"), "a folder");
     CHECK(!files.removeAtRestart("none"), "nothing");
-    CHECK(!pendingNames(temp, "d\\link") && !pendingNames(temp, "d\\sub") && !pendingNames(temp, "elsewhere"),
-          describe(pendingRemovals()));
+    CHECK(!temp.pendingRemovalAtRestart("d\\link") && !temp.pendingRemovalAtRestart("d\\sub") && !temp.pendingRemovalAtRestart("elsewhere"),
+          describe(pendingRemovalsAtRestart()));
     CHECK(files.removeAtRestart("file"), "a file");
-    CHECK(pendingNames(temp, "d\\file"), describe(pendingRemovals()));
+    CHECK(temp.pendingRemovalAtRestart("d\\file"), describe(pendingRemovalsAtRestart()));
     CHECK_EQ(temp.contentOf("elsewhere"), std::string("E"), "");
     CHECK(temp.exists("d\\sub"), "");
     CHECK_EQ(temp.namesIn("d"), (std::vector<std::wstring>{L"file", L"link", L"sub"}), "");
