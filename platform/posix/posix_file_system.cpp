@@ -55,15 +55,22 @@ bool sameState(const struct stat& before, const struct stat& after) {
            before.st_mtim.tv_sec == after.st_mtim.tv_sec && before.st_mtim.tv_nsec == after.st_mtim.tv_nsec;
 }
 
+// What a file system answers for metadata it does not keep (vfat keeps no
+// owner, FUSE file systems may have no call for it), or a process for an
+// owner it may not give away: the copy goes on with what it has.
+bool notHere(int error) {
+    return error == EPERM || error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP || error == EINVAL;
+}
+
 // The old program's permission bits, and its owner and group where this
 // process may give them: root may, others only their own uid and their
 // groups. Set-id bits are not carried over to content they were not set on.
 bool takeMetadata(int copy, const struct stat& like) {
     if (fchown(copy, like.st_uid, like.st_gid) != 0) {
-        if (errno != EPERM) return false;
-        if (fchown(copy, static_cast<uid_t>(-1), like.st_gid) != 0 && errno != EPERM) return false;
+        if (!notHere(errno)) return false;
+        if (fchown(copy, static_cast<uid_t>(-1), like.st_gid) != 0 && !notHere(errno)) return false;
     }
-    return fchmod(copy, like.st_mode & 0777) == 0;
+    return fchmod(copy, like.st_mode & 0777) == 0 || notHere(errno);
 }
 
 struct Source {
@@ -143,8 +150,16 @@ Exclusive PosixFileSystem::renameNoReplace(std::string_view fromName, std::strin
     if (errno == EEXIST) return Exclusive::NameTaken;
     if (errno != EINVAL && errno != ENOSYS) return Exclusive::Failed;
     // File systems without the no-replace flag: a hard link cannot overwrite either.
-    if (linkat(folder_, from.c_str(), folder_, to.c_str(), 0) != 0)
-        return errno == EEXIST ? Exclusive::NameTaken : Exclusive::Failed;
+    if (linkat(folder_, from.c_str(), folder_, to.c_str(), 0) != 0) {
+        if (errno == EEXIST) return Exclusive::NameTaken;
+        if (!notHere(errno)) return Exclusive::Failed;
+        // Nor hard links (vfat): a plain rename onto a name just seen free is
+        // as near as such a file system comes.
+        struct stat taken {};
+        if (fstatat(folder_, to.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0) return Exclusive::NameTaken;
+        if (errno != ENOENT) return Exclusive::Failed;
+        return renameat(folder_, from.c_str(), folder_, to.c_str()) == 0 ? Exclusive::Done : Exclusive::Failed;
+    }
     if (unlinkat(folder_, from.c_str(), 0) != 0) {
         unlinkat(folder_, to.c_str(), 0);
         return Exclusive::Failed;

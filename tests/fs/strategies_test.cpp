@@ -142,12 +142,23 @@ TEST_F(StrategyTest, RenameWithoutNoReplaceLinksAndUnlinks) {
     EXPECT_EQ(contentOf(tree.path("d/moved")), "old");
     EXPECT_THAT(namesIn(tree.path("d")), ::testing::ElementsAre("moved", "taken"));
 
-    // A file system with neither (no hard links): nothing moves.
+    // A file system with neither (vfat has no hard links): a plain rename
+    // onto a free name, and still never onto a taken one.
     {
         InjectedFaults faults(counting({{Call::RenameNoReplace, failWith(EINVAL)}, {Call::HardLink, failWith(EPERM)}}));
-        EXPECT_EQ(files.renameNoReplace("moved", "again"), Exclusive::Failed);
+        EXPECT_EQ(files.renameNoReplace("moved", "taken"), Exclusive::NameTaken);
+        EXPECT_EQ(files.renameNoReplace("moved", "again"), Exclusive::Done);
     }
-    EXPECT_THAT(namesIn(tree.path("d")), ::testing::ElementsAre("moved", "taken"));
+    EXPECT_EQ(contentOf(tree.path("d/taken")), "taken");
+    EXPECT_EQ(contentOf(tree.path("d/again")), "old");
+    EXPECT_THAT(namesIn(tree.path("d")), ::testing::ElementsAre("again", "taken"));
+
+    // One that fails for another reason moves nothing.
+    {
+        InjectedFaults faults(counting({{Call::RenameNoReplace, failWith(EINVAL)}, {Call::HardLink, failWith(EIO)}}));
+        EXPECT_EQ(files.renameNoReplace("again", "other"), Exclusive::Failed);
+    }
+    EXPECT_THAT(namesIn(tree.path("d")), ::testing::ElementsAre("again", "taken"));
 }
 
 TEST_F(StrategyTest, RenameNoReplaceItself) {
