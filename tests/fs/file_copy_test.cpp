@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 #include <thread>
 
@@ -166,6 +167,20 @@ TEST(CopyContents, SourceShorterThanTheSizeFailsTheCopy) {
         });
         EXPECT_FALSE(copyContents(files.from, files.to, content.size() + 1));
     }
+}
+
+TEST(CopyContents, ReadThatFailsFailsTheCopy) {
+    Opened files(pattern(kMiB));
+    ASSERT_GE(files.from, 0);
+    ASSERT_GE(files.to, 0);
+    int reads = 0;
+    InjectedFaults faults([&](Call call, int fd) {
+        if (call == Call::KernelCopy) return failWith(EXDEV);
+        if (call != Call::Read || fd != files.from) return kRun;
+        return ++reads == 1 ? failWith(EINTR) : failWith(EIO);
+    });
+    EXPECT_FALSE(copyContents(files.from, files.to, kMiB));
+    EXPECT_EQ(reads, 2) << "an interrupted read is tried again";
 }
 
 // A target that takes no data fails the copy on either path.

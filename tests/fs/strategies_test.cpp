@@ -153,6 +153,19 @@ TEST_F(StrategyTest, RenameWithoutNoReplaceLinksAndUnlinks) {
     EXPECT_EQ(contentOf(tree.path("d/again")), "old");
     EXPECT_THAT(namesIn(tree.path("d")), ::testing::ElementsAre("again", "taken"));
 
+    // The old name that cannot go takes the new one with it.
+    {
+        int unlinks = 0;
+        const Fault count = counting({{Call::RenameNoReplace, failWith(EINVAL)}});
+        InjectedFaults faults([&](Call call, int fd) {
+            if (call == Call::Unlink && ++unlinks == 1) return failWith(EACCES);
+            return count(call, fd);
+        });
+        EXPECT_EQ(files.renameNoReplace("again", "other"), Exclusive::Failed);
+        EXPECT_EQ(unlinks, 2);
+    }
+    EXPECT_THAT(namesIn(tree.path("d")), ::testing::ElementsAre("again", "taken"));
+
     // One that fails for another reason moves nothing.
     {
         InjectedFaults faults(counting({{Call::RenameNoReplace, failWith(EINVAL)}, {Call::HardLink, failWith(EIO)}}));

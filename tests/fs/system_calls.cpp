@@ -117,6 +117,12 @@ int renameat2(int fromFolder, const char* from, int toFolder, const char* to, un
     return static_cast<int>(velk::testing::answer(syscall(SYS_renameat2, fromFolder, from, toFolder, to, flags)));
 }
 
+int unlinkat(int folder, const char* name, int flags) noexcept {
+    const velk::testing::Verdict verdict = verdictFor(Call::Unlink, folder);
+    if (verdict.error != 0) return static_cast<int>(velk::testing::refuse(verdict.error));
+    return static_cast<int>(velk::testing::answer(syscall(SYS_unlinkat, folder, name, flags)));
+}
+
 ssize_t copy_file_range(int from, loff_t* fromOffset, int to, loff_t* toOffset, size_t size, unsigned flags) {
     const velk::testing::Verdict verdict = verdictFor(Call::KernelCopy, from);
     if (verdict.endOfFile) return 0;

@@ -17,6 +17,7 @@ enum class Call {
     LinkProcEntry,    // linkat of a /proc/self/fd entry
     RenameNoReplace,  // renameat2 with RENAME_NOREPLACE
     HardLink,         // linkat of a name, or link
+    Unlink,           // unlinkat of a file
     KernelCopy,       // copy_file_range; fd: the source
     Read,
     Write,
