@@ -26,12 +26,13 @@ std::string scratchName(std::string_view suffix, int attempt) {
 }  // namespace
 
 Result ProgramFileSwap::clearLeftovers() {
+    const std::string program(kProgramFile);
     bool cleared = true;
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         const std::string aside = scratchName(kAsideSuffix, attempt);
         // A run killed between the two renames of a running program's
         // replacement left the old program only here.
-        if (files_.renameNoReplace(aside, kProgramFile) == Exclusive::NameTaken && !files_.removeFile(aside)) {
+        if (files_.renameNoReplace(aside, program) == Exclusive::NameTaken && !files_.removeFile(aside)) {
             static_cast<void>(files_.removeAtRestart(aside));  // the old program still runs
             cleared = false;
         }
@@ -40,20 +41,21 @@ Result ProgramFileSwap::clearLeftovers() {
     return cleared;
 }
 
-// The copy takes the old program's permissions and owner, so that an upgrade
-// leaves velk.exe usable by whoever could use it before.
+// The source is the program file of the working directory, the target the
+// one of the folder. The copy takes the old program's permissions and owner,
+// so that an upgrade leaves velk.exe usable by whoever could use it before.
 Result ProgramFileSwap::installNew() {
-    const std::string source(kProgramFile);
-    if (files_.sameEntry(source, kProgramFile)) return true;
+    const std::string program(kProgramFile);
+    if (files_.sameEntry(program, program)) return true;
 
     std::string copy;
     Exclusive copied = Exclusive::NameTaken;
     for (int attempt = 0; attempt < kNameAttempts && copied == Exclusive::NameTaken; ++attempt) {
         copy = scratchName(kCopySuffix, attempt);
-        copied = files_.copyToNew(source, copy, kProgramFile);
+        copied = files_.copyToNew(program, copy, program);
     }
     if (copied != Exclusive::Done) return false;
-    if (!files_.replace(copy, kProgramFile) && !replaceRunningProgram(copy)) {
+    if (!files_.replace(copy, program) && !replaceRunningProgram(copy, program)) {
         static_cast<void>(files_.removeFile(copy));
         return false;
     }
@@ -66,16 +68,16 @@ Result ProgramFileSwap::installNew() {
 // it goes aside right before the copy takes its name, and is put back if
 // that fails. Once it has stopped running it can go; a backup still in use
 // goes at the next restart, or is cleared by the next run.
-Result ProgramFileSwap::replaceRunningProgram(std::string_view copy) {
+Result ProgramFileSwap::replaceRunningProgram(std::string_view copy, std::string_view program) {
     std::string aside;
     Exclusive moved = Exclusive::NameTaken;
     for (int attempt = 0; attempt < kNameAttempts && moved == Exclusive::NameTaken; ++attempt) {
         aside = scratchName(kAsideSuffix, attempt);
-        moved = files_.renameNoReplace(kProgramFile, aside);
+        moved = files_.renameNoReplace(program, aside);
     }
     if (moved != Exclusive::Done) return false;
-    if (!files_.replace(copy, kProgramFile)) {
-        static_cast<void>(files_.renameNoReplace(aside, kProgramFile));
+    if (!files_.replace(copy, program)) {
+        static_cast<void>(files_.renameNoReplace(aside, program));
         return false;
     }
     if (!files_.removeFile(aside)) static_cast<void>(files_.removeAtRestart(aside));

@@ -28,7 +28,7 @@ public:
     Result installNew();
 
 private:
-    Result replaceRunningProgram(std::string_view copy);
+    Result replaceRunningProgram(std::string_view copy, std::string_view program);
 
     FileSystem& files_;
 };

@@ -251,7 +251,7 @@ Maybe<std::string> FormWindow::text(ControlId textBox) {
 // completed!" unseen): it goes first, and only what comes after the box
 // appears acts on it.
 Result FormWindow::messageBox(std::string_view prompt, std::string_view title) {
-    constexpr UINT kInput[][2] = {
+    static constexpr UINT kInput[][2] = {
         {WM_KEYFIRST, WM_KEYLAST}, {WM_MOUSEFIRST, WM_MOUSELAST}, {WM_NCMOUSEMOVE, WM_NCXBUTTONDBLCLK}};
     MSG queued;
     for (const auto& range : kInput)

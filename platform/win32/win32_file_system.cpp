@@ -8,13 +8,16 @@
 namespace velk::win32 {
 namespace {
 
+// One place that closes, rather than a call of the import at each.
+[[gnu::noinline]] void closeHandle(HANDLE handle) {
+    if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+}
+
 // Closes the handle when the scope ends, on every path.
 class Handle {
 public:
     explicit Handle(HANDLE handle) : handle_(handle) {}
-    ~Handle() {
-        if (valid()) CloseHandle(handle_);
-    }
+    ~Handle() { closeHandle(handle_); }
     Handle(const Handle&) = delete;
     Handle& operator=(const Handle&) = delete;
 
@@ -71,31 +74,30 @@ std::wstring folderPathOf(HANDLE folder) {
     return path;
 }
 
-// Whether the open entry is a plain file under the name in the folder whose
-// final path is given. Windows marks a link as a reparse point; wine opens a
-// Unix link as the file it names instead, which shows only in where the
-// handle really is: in another place than that folder, or under another name.
-bool isPlainFileAt(HANDLE entry, const std::wstring& folder, const std::wstring& name) {
+// Whether the open entry is a plain file whose final path is the one given.
+// Windows marks a link as a reparse point; wine opens a Unix link as the file
+// it names instead, which shows only in where the handle really is: in
+// another folder, or under another name.
+bool isPlainFileAt(HANDLE entry, const std::wstring& expected) {
     FILE_ATTRIBUTE_TAG_INFO tag{};
     if (!GetFileInformationByHandleEx(entry, FileAttributeTagInfo, &tag, sizeof tag) ||
         (tag.FileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
         return false;
-    const std::wstring expected = folder + name;
     const std::wstring actual = finalPathOf(entry);
-    return !folder.empty() && !actual.empty() &&
-           CompareStringOrdinal(expected.c_str(), static_cast<int>(expected.size()), actual.c_str(),
-                                static_cast<int>(actual.size()), TRUE) == CSTR_EQUAL;
+    return !actual.empty() && CompareStringOrdinal(expected.c_str(), static_cast<int>(expected.size()), actual.c_str(),
+                                                   static_cast<int>(actual.size()), TRUE) == CSTR_EQUAL;
 }
 
 // The same for a path: its folder is opened by the path's text.
-bool isPlainFileAt(HANDLE entry, const std::wstring& path) {
+bool isPlainFileAtPath(HANDLE entry, const std::wstring& path) {
     const std::size_t slash = path.find_last_of(L"\\/");
     const std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
     const std::wstring folderPath = slash == std::wstring::npos ? std::wstring(L".")
                                     : slash == 0 || path[slash - 1] == L':' ? path.substr(0, slash + 1)
                                                                              : path.substr(0, slash);
     Handle folder(openEntry(folderPath, 0));
-    return folder.valid() && isPlainFileAt(entry, folderPathOf(folder.get()), name);
+    const std::wstring folderFinal = folder.valid() ? folderPathOf(folder.get()) : std::wstring();
+    return !folderFinal.empty() && isPlainFileAt(entry, folderFinal + name);
 }
 
 struct FileState {
@@ -116,7 +118,8 @@ bool stateOf(HANDLE file, FileState& state) {
 bool unchanged(HANDLE file, const FileState& opened) {
     FileState now{};
     return stateOf(file, now) && now.size.QuadPart == opened.size.QuadPart &&
-           CompareFileTime(&now.written, &opened.written) == 0;
+           now.written.dwLowDateTime == opened.written.dwLowDateTime &&
+           now.written.dwHighDateTime == opened.written.dwHighDateTime;
 }
 
 bool setDeleteOnClose(HANDLE file, bool remove) {
@@ -128,7 +131,7 @@ bool setDeleteOnClose(HANDLE file, bool remove) {
 }  // namespace
 
 Win32FileSystem::~Win32FileSystem() {
-    if (folder_ != INVALID_HANDLE_VALUE) CloseHandle(folder_);
+    closeHandle(folder_);
 }
 
 Maybe<std::string> Win32FileSystem::currentDirectory() {
@@ -165,20 +168,16 @@ Result Win32FileSystem::changeDirectory(const std::string& folder) {
 
 // Without FILE_SHARE_DELETE nobody may rename or remove the folder while it
 // is held; reading it shares everything else, so the user's programs go on.
+// Names are joined to where the handle really is.
 Result Win32FileSystem::holdFolder() {
-    const Maybe<std::string> current = currentDirectory();
-    std::wstring path;
-    if (!current || !toWide(*current, path)) return false;
-    HANDLE held = CreateFileW(path.c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE | SYNCHRONIZE,
+    HANDLE held = CreateFileW(L".", FILE_LIST_DIRECTORY | FILE_TRAVERSE | SYNCHRONIZE,
                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
                               nullptr);
     if (held == INVALID_HANDLE_VALUE) return false;
-    if (folder_ != INVALID_HANDLE_VALUE) CloseHandle(folder_);
+    closeHandle(folder_);
     folder_ = held;
-    finalPath_ = folderPathOf(held);
-    if (path.back() != L'\\') path += L'\\';
-    path_ = path;
-    return !finalPath_.empty();
+    path_ = folderPathOf(held);
+    return !path_.empty();
 }
 
 // A name is one entry: nothing that could lead out of the folder.
@@ -190,16 +189,23 @@ bool Win32FileSystem::inFolder(std::string_view name, std::wstring& path) const 
     return true;
 }
 
-bool Win32FileSystem::isPlainFileHere(HANDLE entry, std::string_view name) const {
-    return isPlainFileAt(entry, finalPath_, wideFromUtf8(name));
+// The entry itself, opened with the access given, when it is a plain file
+// under that name in the held folder.
+HANDLE Win32FileSystem::openPlainFile(std::string_view name, DWORD access, std::wstring& path) const {
+    if (!inFolder(name, path)) return INVALID_HANDLE_VALUE;
+    HANDLE entry = openEntry(path, access);
+    if (entry != INVALID_HANDLE_VALUE && !isPlainFileAt(entry, path)) {
+        closeHandle(entry);
+        return INVALID_HANDLE_VALUE;
+    }
+    return entry;
 }
 
 FileSystem::Exclusive Win32FileSystem::renameNoReplace(std::string_view from, std::string_view to) {
     std::wstring source, target;
-    if (!inFolder(from, source) || !inFolder(to, target)) return Exclusive::Failed;
     // Held open, sharing everything, so that the entry checked is the one moved.
-    Handle entry(openEntry(source, 0));
-    if (!entry.valid() || !isPlainFileHere(entry.get(), from)) return Exclusive::Failed;
+    Handle entry(openPlainFile(from, 0, source));
+    if (!entry.valid() || !inFolder(to, target)) return Exclusive::Failed;
     // Without MOVEFILE_REPLACE_EXISTING an existing target makes the move fail.
     if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) return Exclusive::Done;
     return nameTaken() ? Exclusive::NameTaken : Exclusive::Failed;
@@ -240,7 +246,7 @@ Result Win32FileSystem::replace(std::string_view from, std::string_view to) {
         !MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return false;
     Handle entry(openEntry(target, 0));
-    return entry.valid() && isPlainFileHere(entry.get(), to);
+    return entry.valid() && isPlainFileAt(entry.get(), target);
 }
 
 // Every rename was written through as it was made.
@@ -252,33 +258,29 @@ Result Win32FileSystem::flushFolder() {
 // removes the file that the link names.
 Result Win32FileSystem::removeFile(std::string_view name) {
     std::wstring path;
-    if (!inFolder(name, path)) return false;
-    Handle entry(openEntry(path, DELETE));
-    return entry.valid() && isPlainFileHere(entry.get(), name) && setDeleteOnClose(entry.get(), true) &&
-           entry.close();
+    Handle entry(openPlainFile(name, DELETE, path));
+    return entry.valid() && setDeleteOnClose(entry.get(), true) && entry.close();
 }
 
 // The program runs elevated, as MOVEFILE_DELAY_UNTIL_REBOOT requires.
 Result Win32FileSystem::removeAtRestart(std::string_view name) {
     std::wstring path;
-    if (!inFolder(name, path)) return false;
-    Handle entry(openEntry(path, 0));
-    if (!entry.valid() || !isPlainFileHere(entry.get(), name)) return false;
-    return MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+    Handle entry(openPlainFile(name, 0, path));
+    return entry.valid() && MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
 }
 
 // Both must be plain files at their names: wine opens a Unix link as the file
 // it names, which would make a link to the source look like the source.
 bool Win32FileSystem::sameEntry(const std::string& source, std::string_view name) {
     std::wstring first, second;
-    if (!toWide(source, first) || !inFolder(name, second)) return false;
-    Handle one(openEntry(first, 0)), other(openEntry(second, 0));
+    if (!toWide(source, first)) return false;
+    Handle one(openEntry(first, 0)), other(openPlainFile(name, 0, second));
     BY_HANDLE_FILE_INFORMATION oneInfo{}, otherInfo{};
     return one.valid() && other.valid() && GetFileInformationByHandle(one.get(), &oneInfo) &&
            GetFileInformationByHandle(other.get(), &otherInfo) &&
            oneInfo.dwVolumeSerialNumber == otherInfo.dwVolumeSerialNumber &&
            oneInfo.nFileIndexHigh == otherInfo.nFileIndexHigh && oneInfo.nFileIndexLow == otherInfo.nFileIndexLow &&
-           isPlainFileAt(one.get(), first) && isPlainFileHere(other.get(), name);
+           isPlainFileAtPath(one.get(), first);
 }
 
 }  // namespace velk::win32

@@ -10,7 +10,7 @@ namespace velk::win32 {
 // The install's primitives on the wide Windows file functions. The held
 // folder is a handle that refuses others the right to delete, so that the
 // folder cannot be renamed or replaced while it is held; names are joined to
-// its path, and each entry acted on is checked to be in it.
+// the handle's final path, and each entry acted on is checked to be in it.
 class Win32FileSystem final : public FileSystem {
 public:
     Win32FileSystem() = default;
@@ -31,11 +31,10 @@ public:
 
 private:
     bool inFolder(std::string_view name, std::wstring& path) const;
-    bool isPlainFileHere(HANDLE entry, std::string_view name) const;
+    HANDLE openPlainFile(std::string_view name, DWORD access, std::wstring& path) const;
 
     HANDLE folder_ = INVALID_HANDLE_VALUE;
-    std::wstring path_;       // as the working directory named it when held
-    std::wstring finalPath_;  // where the handle really is, with a final backslash
+    std::wstring path_;  // where the handle really is, with a final backslash
 };
 
 }  // namespace velk::win32

@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"AUserWhoMayNotGiveTheFileAway", true, 0755, kOther, kOther, 0644, 022, kUser, 0755, kUser, kUser},
         Row{"NoOldFileTakesTheSourcesBits", false, 0, 0, 0, 0644, 022, kRoot, 0644, kRoot, kRoot},
         Row{"NoOldFileUnderUmask077", false, 0, 0, 0, 0755, 077, kRoot, 0700, kRoot, kRoot}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace velk::testing

@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
                               {{Call::LinkDescriptor, failWith(ENOENT)}, {Call::LinkProcEntry, failWith(ENOENT)}},
                               true,
                               Call::LinkProcEntry}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 // A named copy that cannot be written leaves nothing under its name, on
 // either way of copying, and neither does one whose flush fails.

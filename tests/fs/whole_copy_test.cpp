@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Change{"AReadEndsEarly", false, 2, Change::ReadEndsEarly},
                       Change{"GrowsDuringTheCopy", false, 2, Change::Grow},
                       Change{"IsRewrittenInPlaceDuringTheCopy", false, 3, Change::Rewrite}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 // The same source left alone is installed whole, on both ways of copying.
 TEST_F(DiskInstallTest, UnchangedSourceIsInstalledWholeEitherWay) {
