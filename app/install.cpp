@@ -96,15 +96,12 @@ Result UpgradeRun::recordStartDir() {
 }
 
 // The folder is resolved here, once: the working directory that the change
-// led to is the folder of the removal and of the copy alike, whatever the
-// text looked like (no separator, relative, a drive alone, trimmed blanks).
+// led to, held open, is the folder of the removal and of the copy alike,
+// whatever the text looked like (no separator, relative, a drive alone,
+// trimmed blanks) and whatever later becomes of its path.
 Result UpgradeRun::changeIntoFolder() {
     const std::optional<std::string> text = form_.text(kFolderBox);
-    if (!text || !files_.changeDirectory(*text)) return false;
-    std::optional<std::string> folder = files_.currentDirectory();
-    if (!folder) return false;
-    swap_.resolveFolder(std::move(*folder));
-    return true;
+    return text && files_.changeDirectory(*text) && files_.holdFolder();
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "app/program_file_swap.h"
 
-#include "app/path_join.h"
+#include <string>
 
 namespace velk {
 namespace {
@@ -25,57 +25,59 @@ std::string scratchName(std::string_view suffix, int attempt) {
 
 }  // namespace
 
-std::string ProgramFileSwap::inFolder(std::string_view name) const {
-    return joinPath(folder_, name, files_.separators());
-}
-
 Result ProgramFileSwap::clearLeftovers() {
-    const std::string program = inFolder(kProgramFile);
+    const std::string program(kProgramFile);
     bool cleared = true;
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        const std::string aside = inFolder(scratchName(kAsideSuffix, attempt));
+        const std::string aside = scratchName(kAsideSuffix, attempt);
         // A run killed between the two renames of a running program's
         // replacement left the old program only here.
         if (files_.renameNoReplace(aside, program) == Exclusive::NameTaken && !files_.removeFile(aside)) {
             static_cast<void>(files_.removeAtRestart(aside));  // the old program still runs
             cleared = false;
         }
-        if (!files_.removeFile(inFolder(scratchName(kCopySuffix, attempt)))) cleared = false;
+        if (!files_.removeFile(scratchName(kCopySuffix, attempt))) cleared = false;
     }
     return cleared;
 }
 
+// The source is the program file of the working directory, the target the
+// one of the folder. The copy takes the old program's permissions and owner,
+// so that an upgrade leaves velk.exe usable by whoever could use it before.
 Result ProgramFileSwap::installNew() {
-    const std::string source(kProgramFile);
-    const std::string target = inFolder(kProgramFile);
-    if (files_.sameEntry(source, target)) return true;
+    const std::string program(kProgramFile);
+    if (files_.sameEntry(program, program)) return true;
 
     std::string copy;
     Exclusive copied = Exclusive::NameTaken;
     for (int attempt = 0; attempt < kNameAttempts && copied == Exclusive::NameTaken; ++attempt) {
-        copy = inFolder(scratchName(kCopySuffix, attempt));
-        copied = files_.copyToNew(source, copy);
+        copy = scratchName(kCopySuffix, attempt);
+        copied = files_.copyToNew(program, copy, program);
     }
     if (copied != Exclusive::Done) return false;
-    if (files_.replace(copy, target) || replaceRunningProgram(copy, target)) return true;
-    static_cast<void>(files_.removeFile(copy));
-    return false;
+    if (!files_.replace(copy, program) && !replaceRunningProgram(copy, program)) {
+        static_cast<void>(files_.removeFile(copy));
+        return false;
+    }
+    // Until the folder is flushed, a power loss may still bring the old
+    // program back, or lose the name: not yet an installation.
+    return files_.flushFolder();
 }
 
 // Windows will not let a running program's file be replaced, only renamed:
 // it goes aside right before the copy takes its name, and is put back if
 // that fails. Once it has stopped running it can go; a backup still in use
 // goes at the next restart, or is cleared by the next run.
-Result ProgramFileSwap::replaceRunningProgram(const std::string& copy, const std::string& target) {
+Result ProgramFileSwap::replaceRunningProgram(std::string_view copy, std::string_view program) {
     std::string aside;
     Exclusive moved = Exclusive::NameTaken;
     for (int attempt = 0; attempt < kNameAttempts && moved == Exclusive::NameTaken; ++attempt) {
-        aside = inFolder(scratchName(kAsideSuffix, attempt));
-        moved = files_.renameNoReplace(target, aside);
+        aside = scratchName(kAsideSuffix, attempt);
+        moved = files_.renameNoReplace(program, aside);
     }
     if (moved != Exclusive::Done) return false;
-    if (!files_.replace(copy, target)) {
-        static_cast<void>(files_.renameNoReplace(aside, target));
+    if (!files_.replace(copy, program)) {
+        static_cast<void>(files_.renameNoReplace(aside, program));
         return false;
     }
     if (!files_.removeFile(aside)) static_cast<void>(files_.removeAtRestart(aside));

@@ -1,5 +1,4 @@
 #pragma once
-#include <string>
 #include <string_view>
 
 #include "platform/file_system.h"
@@ -8,19 +7,14 @@ namespace velk {
 
 inline constexpr std::string_view kProgramFile = "velk.exe";
 
-// Replaces the program file in the resolved target folder so that the folder
-// holds a whole one at every instant, a killed run included: velk.exe keeps
-// its name until the complete, flushed new file takes it in one atomic
-// rename. The only names made besides velk.exe are the install's own scratch
-// names, which a later run clears; no other name is ever overwritten or
-// removed.
+// Replaces the program file in the held folder so that the folder holds a
+// whole one at every instant, a killed run included: velk.exe keeps its name
+// until the complete, flushed new file takes it in one atomic rename. The
+// only names made besides velk.exe are the install's own scratch names,
+// which a later run clears; no other name is ever overwritten or removed.
 class ProgramFileSwap {
 public:
     explicit ProgramFileSwap(FileSystem& files) : files_(files) {}
-
-    // The folder every later step acts on: the full path of the working
-    // directory right after the change into the folder.
-    void resolveFolder(std::string folder) { folder_ = std::move(folder); }
 
     // Clears what an earlier, killed run left: a scratch copy is removed, and
     // a moved-aside old program goes back to velk.exe when that name is free
@@ -34,11 +28,9 @@ public:
     Result installNew();
 
 private:
-    Result replaceRunningProgram(const std::string& copy, const std::string& target);
-    std::string inFolder(std::string_view name) const;
+    Result replaceRunningProgram(std::string_view copy, std::string_view program);
 
     FileSystem& files_;
-    std::string folder_;
 };
 
 }  // namespace velk

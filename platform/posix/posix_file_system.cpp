@@ -5,13 +5,14 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <vector>
 
 #include "platform/posix/file_copy.h"
 
 namespace velk {
 namespace {
+
+using Exclusive = FileSystem::Exclusive;
 
 // Closes the descriptor when the scope ends, on every path.
 class Descriptor {
@@ -36,56 +37,89 @@ private:
     int fd_;
 };
 
-bool entryIs(const std::string& path, mode_t type) {
+// One entry of the held folder: a plain name, never a path that could lead
+// out of it. Nothing held, nothing named.
+bool isEntryName(int folder, const std::string& name) {
+    return folder >= 0 && !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
+bool entryIs(int folder, const std::string& name, mode_t type) {
     struct stat status {};
-    return lstat(path.c_str(), &status) == 0 && (status.st_mode & S_IFMT) == type;
+    return isEntryName(folder, name) && fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+           (status.st_mode & S_IFMT) == type;
 }
 
-std::string folderOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
+// What the source was when opened; the copy is good only if it still is.
+bool sameState(const struct stat& before, const struct stat& after) {
+    return before.st_dev == after.st_dev && before.st_ino == after.st_ino && before.st_size == after.st_size &&
+           before.st_mtim.tv_sec == after.st_mtim.tv_sec && before.st_mtim.tv_nsec == after.st_mtim.tv_nsec;
 }
 
-// A rename is durable only once the folder that holds the name is flushed.
-void syncFolderOf(const std::string& path) {
-    Descriptor folder(open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.valid()) static_cast<void>(fsync(folder.get()));
+// What a file system answers for metadata it does not keep (vfat keeps no
+// owner, FUSE file systems may have no call for it), or a process for an
+// owner it may not give away: the copy goes on with what it has.
+bool notHere(int error) {
+    return error == EPERM || error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP || error == EINVAL;
 }
 
-bool copyAndFlush(int from, int to) {
-    return lseek(from, 0, SEEK_SET) == 0 && copyContents(from, to) && fsync(to) == 0;
+// The old program's permission bits, and its owner and group where this
+// process may give them: root may, others only their own uid and their
+// groups. Set-id bits are not carried over to content they were not set on.
+bool takeMetadata(int copy, const struct stat& like) {
+    if (fchown(copy, like.st_uid, like.st_gid) != 0) {
+        if (!notHere(errno)) return false;
+        if (fchown(copy, static_cast<uid_t>(-1), like.st_gid) != 0 && !notHere(errno)) return false;
+    }
+    return fchmod(copy, like.st_mode & 0777) == 0 || notHere(errno);
+}
+
+struct Source {
+    int fd;
+    struct stat opened;
+    const struct stat* like;  // the old program, or nothing
+};
+
+// The whole source, flushed, or nothing that counts: the source must still be
+// the file that was opened, with the size and time it had then.
+bool copyAndFlush(const Source& source, int to) {
+    struct stat now {};
+    return lseek(source.fd, 0, SEEK_SET) == 0 &&
+           copyContents(source.fd, to, static_cast<std::uint64_t>(source.opened.st_size)) &&
+           fstat(source.fd, &now) == 0 && sameState(source.opened, now) &&
+           (source.like == nullptr || takeMetadata(to, *source.like)) && fsync(to) == 0;
 }
 
 // A file without a name, which the system discards if the process dies
 // before the copy is complete; it gets its name only then. Nothing when the
 // file system cannot make one, or the name cannot be given.
-std::optional<FileSystem::Exclusive> copyUnnamed(int from, mode_t mode, const std::string& to) {
-    Descriptor copy(open(folderOf(to).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+std::optional<Exclusive> copyUnnamed(const Source& source, mode_t mode, int folder, const std::string& to) {
+    Descriptor copy(openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
     if (!copy.valid()) return std::nullopt;
-    if (!copyAndFlush(from, copy.get())) return FileSystem::Exclusive::Failed;
+    if (!copyAndFlush(source, copy.get())) return Exclusive::Failed;
     // Naming a descriptor directly takes a privilege; its /proc entry does not.
-    if (linkat(copy.get(), "", AT_FDCWD, to.c_str(), AT_EMPTY_PATH) == 0) return FileSystem::Exclusive::Done;
-    if (errno == EEXIST) return FileSystem::Exclusive::NameTaken;
+    if (linkat(copy.get(), "", folder, to.c_str(), AT_EMPTY_PATH) == 0) return Exclusive::Done;
+    if (errno == EEXIST) return Exclusive::NameTaken;
     const std::string self = "/proc/self/fd/" + std::to_string(copy.get());
-    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0)
-        return FileSystem::Exclusive::Done;
-    if (errno == EEXIST) return FileSystem::Exclusive::NameTaken;
+    if (linkat(AT_FDCWD, self.c_str(), folder, to.c_str(), AT_SYMLINK_FOLLOW) == 0) return Exclusive::Done;
+    if (errno == EEXIST) return Exclusive::NameTaken;
     return std::nullopt;
 }
 
 // O_EXCL refuses any existing name, a dangling link included.
-FileSystem::Exclusive copyNamed(int from, mode_t mode, const std::string& to) {
-    Descriptor copy(open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
-    if (!copy.valid()) return errno == EEXIST ? FileSystem::Exclusive::NameTaken : FileSystem::Exclusive::Failed;
-    const bool copied = copyAndFlush(from, copy.get());
-    if (copy.close() && copied) return FileSystem::Exclusive::Done;
-    unlink(to.c_str());
-    return FileSystem::Exclusive::Failed;
+Exclusive copyNamed(const Source& source, mode_t mode, int folder, const std::string& to) {
+    Descriptor copy(openat(folder, to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    if (!copy.valid()) return errno == EEXIST ? Exclusive::NameTaken : Exclusive::Failed;
+    const bool copied = copyAndFlush(source, copy.get());
+    if (copy.close() && copied) return Exclusive::Done;
+    unlinkat(folder, to.c_str(), 0);
+    return Exclusive::Failed;
 }
 
 }  // namespace
+
+PosixFileSystem::~PosixFileSystem() {
+    if (folder_ >= 0) close(folder_);
+}
 
 Maybe<std::string> PosixFileSystem::currentDirectory() {
     std::vector<char> buffer(4096);
@@ -100,15 +134,34 @@ Result PosixFileSystem::changeDirectory(const std::string& folder) {
     return !folder.empty() && chdir(folder.c_str()) == 0;
 }
 
-FileSystem::Exclusive PosixFileSystem::renameNoReplace(const std::string& from, const std::string& to) {
-    if (!entryIs(from, S_IFREG)) return Exclusive::Failed;
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return Exclusive::Done;
+// "." is the folder the change led to, whatever has become of its path since.
+Result PosixFileSystem::holdFolder() {
+    const int held = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (held < 0) return false;
+    if (folder_ >= 0) close(folder_);
+    folder_ = held;
+    return true;
+}
+
+Exclusive PosixFileSystem::renameNoReplace(std::string_view fromName, std::string_view toName) {
+    const std::string from(fromName), to(toName);
+    if (!entryIs(folder_, from, S_IFREG) || !isEntryName(folder_, to)) return Exclusive::Failed;
+    if (renameat2(folder_, from.c_str(), folder_, to.c_str(), RENAME_NOREPLACE) == 0) return Exclusive::Done;
     if (errno == EEXIST) return Exclusive::NameTaken;
     if (errno != EINVAL && errno != ENOSYS) return Exclusive::Failed;
     // File systems without the no-replace flag: a hard link cannot overwrite either.
-    if (link(from.c_str(), to.c_str()) != 0) return errno == EEXIST ? Exclusive::NameTaken : Exclusive::Failed;
-    if (unlink(from.c_str()) != 0) {
-        unlink(to.c_str());
+    if (linkat(folder_, from.c_str(), folder_, to.c_str(), 0) != 0) {
+        if (errno == EEXIST) return Exclusive::NameTaken;
+        if (!notHere(errno)) return Exclusive::Failed;
+        // Nor hard links (vfat): a plain rename onto a name just seen free is
+        // as near as such a file system comes.
+        struct stat taken {};
+        if (fstatat(folder_, to.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0) return Exclusive::NameTaken;
+        if (errno != ENOENT) return Exclusive::Failed;
+        return renameat(folder_, from.c_str(), folder_, to.c_str()) == 0 ? Exclusive::Done : Exclusive::Failed;
+    }
+    if (unlinkat(folder_, from.c_str(), 0) != 0) {
+        unlinkat(folder_, to.c_str(), 0);
         return Exclusive::Failed;
     }
     return Exclusive::Done;
@@ -116,31 +169,46 @@ FileSystem::Exclusive PosixFileSystem::renameNoReplace(const std::string& from, 
 
 // Opening without waiting: a FIFO or a device at the source's name is refused
 // at once instead of blocking the program until someone writes to it.
-FileSystem::Exclusive PosixFileSystem::copyToNew(const std::string& source, const std::string& to) {
-    Descriptor from(open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    struct stat status {};
-    if (!from.valid() || fstat(from.get(), &status) != 0 || !S_ISREG(status.st_mode)) return Exclusive::Failed;
+Exclusive PosixFileSystem::copyToNew(const std::string& sourcePath, std::string_view toName, std::string_view like) {
+    const std::string to(toName), likeName(like);
+    if (!isEntryName(folder_, to)) return Exclusive::Failed;
+    Descriptor from(open(sourcePath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    Source source{from.get(), {}, nullptr};
+    if (!from.valid() || fstat(from.get(), &source.opened) != 0 || !S_ISREG(source.opened.st_mode))
+        return Exclusive::Failed;
     const int flags = fcntl(from.get(), F_GETFL);
     if (flags < 0 || fcntl(from.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return Exclusive::Failed;
-    const mode_t mode = (status.st_mode & 0777) | S_IRUSR | S_IWUSR;
-    if (const std::optional<Exclusive> unnamed = copyUnnamed(from.get(), mode, to)) return *unnamed;
-    return copyNamed(from.get(), mode, to);
+    struct stat old {};
+    if (isEntryName(folder_, likeName) && fstatat(folder_, likeName.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(old.st_mode))
+        source.like = &old;
+    const mode_t mode = (source.opened.st_mode & 0777) | S_IRUSR | S_IWUSR;
+    if (const std::optional<Exclusive> unnamed = copyUnnamed(source, mode, folder_, to)) return *unnamed;
+    return copyNamed(source, mode, folder_, to);
 }
 
-Result PosixFileSystem::replace(const std::string& from, const std::string& to) {
-    if (entryIs(to, S_IFDIR) || std::rename(from.c_str(), to.c_str()) != 0) return false;
-    syncFolderOf(to);
-    return true;
+Result PosixFileSystem::replace(std::string_view fromName, std::string_view toName) {
+    const std::string from(fromName), to(toName);
+    return isEntryName(folder_, from) && isEntryName(folder_, to) && !entryIs(folder_, to, S_IFDIR) &&
+           renameat(folder_, from.c_str(), folder_, to.c_str()) == 0;
 }
 
-Result PosixFileSystem::removeFile(const std::string& path) {
-    return entryIs(path, S_IFREG) && unlink(path.c_str()) == 0;
+// A rename is durable only once the folder that holds the names is flushed.
+Result PosixFileSystem::flushFolder() {
+    return folder_ >= 0 && fsync(folder_) == 0;
 }
 
-bool PosixFileSystem::sameEntry(const std::string& a, const std::string& b) {
+Result PosixFileSystem::removeFile(std::string_view nameView) {
+    const std::string name(nameView);
+    return entryIs(folder_, name, S_IFREG) && unlinkat(folder_, name.c_str(), 0) == 0;
+}
+
+bool PosixFileSystem::sameEntry(const std::string& source, std::string_view nameView) {
+    const std::string name(nameView);
     struct stat first {};
     struct stat second {};
-    return lstat(a.c_str(), &first) == 0 && lstat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+    return isEntryName(folder_, name) && lstat(source.c_str(), &first) == 0 &&
+           fstatat(folder_, name.c_str(), &second, AT_SYMLINK_NOFOLLOW) == 0 && first.st_dev == second.st_dev &&
            first.st_ino == second.st_ino;
 }
 

@@ -3,17 +3,28 @@
 
 namespace velk {
 
+// The held folder is an O_DIRECTORY descriptor; every operation on a name
+// goes through it with the *at calls.
 class PosixFileSystem final : public FileSystem {
 public:
+    PosixFileSystem() = default;
+    ~PosixFileSystem() override;
+    PosixFileSystem(const PosixFileSystem&) = delete;
+    PosixFileSystem& operator=(const PosixFileSystem&) = delete;
+
     Maybe<std::string> currentDirectory() override;
     Result changeDirectory(const std::string& folder) override;
-    Exclusive renameNoReplace(const std::string& from, const std::string& to) override;
-    Exclusive copyToNew(const std::string& source, const std::string& to) override;
-    Result replace(const std::string& from, const std::string& to) override;
-    Result removeFile(const std::string& path) override;
-    Result removeAtRestart(const std::string&) override { return false; }
-    bool sameEntry(const std::string& a, const std::string& b) override;
-    std::string_view separators() const override { return "/"; }
+    Result holdFolder() override;
+    Exclusive renameNoReplace(std::string_view from, std::string_view to) override;
+    Exclusive copyToNew(const std::string& source, std::string_view to, std::string_view like) override;
+    Result replace(std::string_view from, std::string_view to) override;
+    Result flushFolder() override;
+    Result removeFile(std::string_view name) override;
+    Result removeAtRestart(std::string_view) override { return false; }
+    bool sameEntry(const std::string& source, std::string_view name) override;
+
+private:
+    int folder_ = -1;
 };
 
 }  // namespace velk

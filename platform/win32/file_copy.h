@@ -3,8 +3,9 @@
 
 namespace velk::win32 {
 
-// Copies everything from the file pointer of `from` to its end onto `to`.
-// Flushing is the caller's part.
-[[nodiscard]] bool copyContents(HANDLE from, HANDLE to);
+// Copies exactly `size` bytes from the file pointer of `from` onto `to`;
+// false when the source ends before that or a call fails. Flushing is the
+// caller's part.
+[[nodiscard]] bool copyContents(HANDLE from, HANDLE to, ULONGLONG size);
 
 }  // namespace velk::win32

@@ -243,7 +243,18 @@ Maybe<std::string> FormWindow::text(ControlId textBox) {
 }
 
 // Owned by the window, so the window takes no input while the box shows.
+// The install does not look at the queue while it runs, so what the user
+// pressed or clicked meanwhile waits there and would act on the box the
+// moment it shows (an Escape during a long copy closing "Installation
+// completed!" unseen): it goes first, and only what comes after the box
+// appears acts on it.
 Result FormWindow::messageBox(std::string_view prompt, std::string_view title) {
+    static constexpr UINT kInput[][2] = {
+        {WM_KEYFIRST, WM_KEYLAST}, {WM_MOUSEFIRST, WM_MOUSELAST}, {WM_NCMOUSEMOVE, WM_NCXBUTTONDBLCLK}};
+    MSG queued;
+    for (const auto& range : kInput)
+        while (PeekMessageW(&queued, nullptr, range[0], range[1], PM_REMOVE)) {
+        }
     const std::wstring widePrompt = wideFromUtf8(prompt);
     const std::wstring wideTitle = wideFromUtf8(title);
     return MessageBoxW(window_, widePrompt.c_str(), wideTitle.c_str(), MB_OK) != 0;

@@ -8,13 +8,16 @@
 namespace velk::win32 {
 namespace {
 
+// One place that closes, rather than a call of the import at each.
+[[gnu::noinline]] void closeHandle(HANDLE handle) {
+    if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+}
+
 // Closes the handle when the scope ends, on every path.
 class Handle {
 public:
     explicit Handle(HANDLE handle) : handle_(handle) {}
-    ~Handle() {
-        if (valid()) CloseHandle(handle_);
-    }
+    ~Handle() { closeHandle(handle_); }
     Handle(const Handle&) = delete;
     Handle& operator=(const Handle&) = delete;
 
@@ -64,29 +67,59 @@ std::wstring finalPathOf(HANDLE handle) {
     return path;
 }
 
-// Whether the open entry is a plain file where its name says. Windows marks
-// a link as a reparse point; wine opens a Unix link as the file it names
-// instead, which shows only in where the handle really is: in another place
-// than the entry's own folder, or under another name.
-bool isPlainFileAt(HANDLE entry, const std::wstring& path) {
+// With a final backslash, so that a name can follow.
+std::wstring folderPathOf(HANDLE folder) {
+    std::wstring path = finalPathOf(folder);
+    if (!path.empty() && path.back() != L'\\') path += L'\\';
+    return path;
+}
+
+// Whether the open entry is a plain file whose final path is the one given.
+// Windows marks a link as a reparse point; wine opens a Unix link as the file
+// it names instead, which shows only in where the handle really is: in
+// another folder, or under another name.
+bool isPlainFileAt(HANDLE entry, const std::wstring& expected) {
     FILE_ATTRIBUTE_TAG_INFO tag{};
     if (!GetFileInformationByHandleEx(entry, FileAttributeTagInfo, &tag, sizeof tag) ||
         (tag.FileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
         return false;
+    const std::wstring actual = finalPathOf(entry);
+    return !actual.empty() && CompareStringOrdinal(expected.c_str(), static_cast<int>(expected.size()), actual.c_str(),
+                                                   static_cast<int>(actual.size()), TRUE) == CSTR_EQUAL;
+}
+
+// The same for a path: its folder is opened by the path's text.
+bool isPlainFileAtPath(HANDLE entry, const std::wstring& path) {
     const std::size_t slash = path.find_last_of(L"\\/");
     const std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
     const std::wstring folderPath = slash == std::wstring::npos             ? std::wstring(L".")
                                     : slash == 0 || path[slash - 1] == L':' ? path.substr(0, slash + 1)
                                                                             : path.substr(0, slash);
     Handle folder(openEntry(folderPath, 0));
-    if (!folder.valid()) return false;
-    std::wstring expected = finalPathOf(folder.get());
-    const std::wstring actual = finalPathOf(entry);
-    if (expected.empty() || actual.empty()) return false;
-    if (expected.back() != L'\\') expected += L'\\';
-    expected += name;
-    return CompareStringOrdinal(expected.c_str(), static_cast<int>(expected.size()), actual.c_str(),
-                                static_cast<int>(actual.size()), TRUE) == CSTR_EQUAL;
+    const std::wstring folderFinal = folder.valid() ? folderPathOf(folder.get()) : std::wstring();
+    return !folderFinal.empty() && isPlainFileAt(entry, folderFinal + name);
+}
+
+struct FileState {
+    ULARGE_INTEGER size;
+    FILETIME written;
+};
+
+bool stateOf(HANDLE file, FileState& state) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(file, &info)) return false;
+    state.size.HighPart = info.nFileSizeHigh;
+    state.size.LowPart = info.nFileSizeLow;
+    state.written = info.ftLastWriteTime;
+    return true;
+}
+
+// The source is still what it was when opened: its size and its time.
+bool unchanged(HANDLE file, const FileState& opened) {
+    FileState now{};
+    return stateOf(file, now) && now.size.QuadPart == opened.size.QuadPart &&
+           now.written.dwLowDateTime == opened.written.dwLowDateTime &&
+           now.written.dwHighDateTime == opened.written.dwHighDateTime;
 }
 
 bool setDeleteOnClose(HANDLE file, bool remove) {
@@ -96,6 +129,10 @@ bool setDeleteOnClose(HANDLE file, bool remove) {
 }
 
 }  // namespace
+
+Win32FileSystem::~Win32FileSystem() {
+    closeHandle(folder_);
+}
 
 Maybe<std::string> Win32FileSystem::currentDirectory() {
     for (;;) {
@@ -129,12 +166,46 @@ Result Win32FileSystem::changeDirectory(const std::string& folder) {
     return withBackslash < MAX_PATH && isDirectory(full) && SetCurrentDirectoryW(full.c_str());
 }
 
-FileSystem::Exclusive Win32FileSystem::renameNoReplace(const std::string& from, const std::string& to) {
+// Without FILE_SHARE_DELETE nobody may rename or remove the folder while it
+// is held; reading it shares everything else, so the user's programs go on.
+// Names are joined to where the handle really is.
+Result Win32FileSystem::holdFolder() {
+    HANDLE held = CreateFileW(L".", FILE_LIST_DIRECTORY | FILE_TRAVERSE | SYNCHRONIZE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                              nullptr);
+    if (held == INVALID_HANDLE_VALUE) return false;
+    closeHandle(folder_);
+    folder_ = held;
+    path_ = folderPathOf(held);
+    return !path_.empty();
+}
+
+// A name is one entry: nothing that could lead out of the folder.
+bool Win32FileSystem::inFolder(std::string_view name, std::wstring& path) const {
+    const std::wstring wide = wideFromUtf8(name);
+    if (folder_ == INVALID_HANDLE_VALUE || wide.empty() || wide.find_first_of(L"\\/:") != std::wstring::npos)
+        return false;
+    path = path_ + wide;
+    return true;
+}
+
+// The entry itself, opened with the access given, when it is a plain file
+// under that name in the held folder.
+HANDLE Win32FileSystem::openPlainFile(std::string_view name, DWORD access, std::wstring& path) const {
+    if (!inFolder(name, path)) return INVALID_HANDLE_VALUE;
+    HANDLE entry = openEntry(path, access);
+    if (entry != INVALID_HANDLE_VALUE && !isPlainFileAt(entry, path)) {
+        closeHandle(entry);
+        return INVALID_HANDLE_VALUE;
+    }
+    return entry;
+}
+
+FileSystem::Exclusive Win32FileSystem::renameNoReplace(std::string_view from, std::string_view to) {
     std::wstring source, target;
-    if (!toWide(from, source) || !toWide(to, target)) return Exclusive::Failed;
     // Held open, sharing everything, so that the entry checked is the one moved.
-    Handle entry(openEntry(source, 0));
-    if (!entry.valid() || !isPlainFileAt(entry.get(), source)) return Exclusive::Failed;
+    Handle entry(openPlainFile(from, 0, source));
+    if (!entry.valid() || !inFolder(to, target)) return Exclusive::Failed;
     // Without MOVEFILE_REPLACE_EXISTING an existing target makes the move fail.
     if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) return Exclusive::Done;
     return nameTaken() ? Exclusive::NameTaken : Exclusive::Failed;
@@ -142,19 +213,25 @@ FileSystem::Exclusive Win32FileSystem::renameNoReplace(const std::string& from, 
 
 // The new file is marked for deletion while it is written, so that the system
 // discards it if the process dies; the mark goes only once it is complete.
-FileSystem::Exclusive Win32FileSystem::copyToNew(const std::string& source, const std::string& to) {
+// The source is shared for reading only, so that no other program may change
+// it meanwhile; what changes it all the same shows in its size or its time.
+// The new file takes the folder's inherited security, as any new file there.
+FileSystem::Exclusive Win32FileSystem::copyToNew(const std::string& source, std::string_view to, std::string_view) {
     std::wstring from, target;
-    if (!toWide(source, from) || !toWide(to, target)) return Exclusive::Failed;
+    if (!toWide(source, from) || !inFolder(to, target)) return Exclusive::Failed;
     Handle input(CreateFileW(from.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                              FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    if (!input.valid() || GetFileType(input.get()) != FILE_TYPE_DISK) return Exclusive::Failed;
+    FileState opened{};
+    if (!input.valid() || GetFileType(input.get()) != FILE_TYPE_DISK || !stateOf(input.get(), opened))
+        return Exclusive::Failed;
     // CREATE_NEW refuses any existing name; opening the reparse point itself
     // means a link there counts as taken instead of being written through.
     Handle output(CreateFileW(target.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!output.valid()) return nameTaken() ? Exclusive::NameTaken : Exclusive::Failed;
     if (!setDeleteOnClose(output.get(), true)) return Exclusive::Failed;
-    const bool copied = copyContents(input.get(), output.get()) && FlushFileBuffers(output.get()) &&
+    const bool copied = copyContents(input.get(), output.get(), opened.size.QuadPart) &&
+                        unchanged(input.get(), opened) && FlushFileBuffers(output.get()) &&
                         setDeleteOnClose(output.get(), false);
     const bool closed = output.close();
     if (copied && closed) return Exclusive::Done;
@@ -162,42 +239,48 @@ FileSystem::Exclusive Win32FileSystem::copyToNew(const std::string& source, cons
     return Exclusive::Failed;
 }
 
-Result Win32FileSystem::replace(const std::string& from, const std::string& to) {
+// The file that took the name must be in the held folder, under that name.
+Result Win32FileSystem::replace(std::string_view from, std::string_view to) {
     std::wstring source, target;
-    if (!toWide(from, source) || !toWide(to, target) || isDirectory(target)) return false;
-    return MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    if (!inFolder(from, source) || !inFolder(to, target) || isDirectory(target) ||
+        !MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return false;
+    Handle entry(openEntry(target, 0));
+    return entry.valid() && isPlainFileAt(entry.get(), target);
+}
+
+// Every rename was written through as it was made.
+Result Win32FileSystem::flushFolder() {
+    return folder_ != INVALID_HANDLE_VALUE;
 }
 
 // Through a handle on the entry itself: wine's DeleteFileW on a Unix link
 // removes the file that the link names.
-Result Win32FileSystem::removeFile(const std::string& path) {
-    std::wstring wide;
-    if (!toWide(path, wide)) return false;
-    Handle entry(openEntry(wide, DELETE));
-    return entry.valid() && isPlainFileAt(entry.get(), wide) && setDeleteOnClose(entry.get(), true) && entry.close();
+Result Win32FileSystem::removeFile(std::string_view name) {
+    std::wstring path;
+    Handle entry(openPlainFile(name, DELETE, path));
+    return entry.valid() && setDeleteOnClose(entry.get(), true) && entry.close();
 }
 
 // The program runs elevated, as MOVEFILE_DELAY_UNTIL_REBOOT requires.
-Result Win32FileSystem::removeAtRestart(const std::string& path) {
-    std::wstring wide;
-    if (!toWide(path, wide)) return false;
-    Handle entry(openEntry(wide, 0));
-    if (!entry.valid() || !isPlainFileAt(entry.get(), wide)) return false;
-    return MoveFileExW(wide.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+Result Win32FileSystem::removeAtRestart(std::string_view name) {
+    std::wstring path;
+    Handle entry(openPlainFile(name, 0, path));
+    return entry.valid() && MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
 }
 
 // Both must be plain files at their names: wine opens a Unix link as the file
 // it names, which would make a link to the source look like the source.
-bool Win32FileSystem::sameEntry(const std::string& a, const std::string& b) {
+bool Win32FileSystem::sameEntry(const std::string& source, std::string_view name) {
     std::wstring first, second;
-    if (!toWide(a, first) || !toWide(b, second)) return false;
-    Handle one(openEntry(first, 0)), other(openEntry(second, 0));
+    if (!toWide(source, first)) return false;
+    Handle one(openEntry(first, 0)), other(openPlainFile(name, 0, second));
     BY_HANDLE_FILE_INFORMATION oneInfo{}, otherInfo{};
     return one.valid() && other.valid() && GetFileInformationByHandle(one.get(), &oneInfo) &&
            GetFileInformationByHandle(other.get(), &otherInfo) &&
            oneInfo.dwVolumeSerialNumber == otherInfo.dwVolumeSerialNumber &&
            oneInfo.nFileIndexHigh == otherInfo.nFileIndexHigh && oneInfo.nFileIndexLow == otherInfo.nFileIndexLow &&
-           isPlainFileAt(one.get(), first) && isPlainFileAt(other.get(), second);
+           isPlainFileAtPath(one.get(), first);
 }
 
 }  // namespace velk::win32

@@ -25,7 +25,7 @@ TEST_F(InstallTest, ShowsEachStageThenCompletesAndEnds) {
         "repaint Label3",
         "read Text1",
         "changeDirectory \"/opt/velk/\"",
-        "currentDirectory is /opt/velk",
+        "holdFolder /opt/velk",
         "caption Label3 \"Removing Old Files... 40%\"",
         "repaint Label3",
         "renameNoReplace /opt/velk/velk.exe.setup-old -> /opt/velk/velk.exe",
@@ -40,8 +40,9 @@ TEST_F(InstallTest, ShowsEachStageThenCompletesAndEnds) {
         "caption Label3 \"Copying Files...  80%\"",
         "repaint Label3",
         "sameEntry velk.exe /opt/velk/velk.exe no",
-        "copyToNew velk.exe -> /opt/velk/velk.exe.setup-new",
+        "copyToNew velk.exe -> /opt/velk/velk.exe.setup-new like velk.exe",
         "replace /opt/velk/velk.exe.setup-new -> /opt/velk/velk.exe",
+        "flushFolder /opt/velk",
         "caption Label3 \"Done!  100%\"",
         "repaint Label3",
         "box [Setup] \"Installation completed!\"",
@@ -63,7 +64,7 @@ TEST_F(InstallTest, FolderWithoutTrailingSeparatorIsReplacedInPlace) {
 }
 
 TEST_F(InstallTest, MissingOldFileIsPassedOverAndTheNewOneArrives) {
-    ASSERT_TRUE(files.removeFile("/opt/velk/velk.exe"));
+    files.deleteFile("/opt/velk/velk.exe");
     ASSERT_EQ(pressInstall(), Ending::Ended);
     EXPECT_EQ(installation(), (Files{{"velk.exe", "new"}}));
 }
@@ -121,7 +122,7 @@ TEST_F(InstallTest, RunningOldProgramIsMovedAsideAndRemovedAtRestart) {
 }
 
 TEST_F(InstallTest, NoNewFileKeepsTheOldOneAndEndsWithTheErrorBox) {
-    ASSERT_TRUE(files.removeFile("/start/velk.exe"));
+    files.deleteFile("/start/velk.exe");
     ASSERT_EQ(pressInstall(), Ending::Ended);
     EXPECT_EQ(installation(), (Files{{"velk.exe", "old"}}));
     EXPECT_THAT(std::vector<std::string>(transcript.lines().end() - 2, transcript.lines().end()),

@@ -35,7 +35,7 @@ const Row kRows[] = {
     {7, "repaint", 2, Branch::FolderError, "/start", kOld},
     {8, "text", 1, Branch::FolderError, "/start", kOld},
     {8, "changeDirectory", 1, Branch::FolderError, "/start", kOld},
-    {8, "currentDirectory", 2, Branch::FolderError, "/start", kOld},  // the folder's resolution
+    {8, "holdFolder", 1, Branch::FolderError, "/start", kOld},  // the folder's resolution
     {9, "setCaption", 3, Branch::FolderError, "/start", kOld},
     {11, "repaint", 3, Branch::Completes, nullptr, kNew},
     {12, "renameNoReplace", 1, Branch::Completes, nullptr, kNew},
@@ -49,6 +49,8 @@ const Row kRows[] = {
     // A refused replace is taken for a running old program, moved aside.
     {20, "replace", 1, Branch::Completes, nullptr, kNew},
     {20, "replace", 1, Branch::CopyFailure, nullptr, kOld, true},
+    // The new file has its name, but not durably: no success to report.
+    {20, "flushFolder", 1, Branch::CopyFailure, nullptr, kNew},
     {22, "setCaption", 6, Branch::FolderError, "/start", kNew},
     {23, "repaint", 6, Branch::FolderError, "/start", kNew},
     {24, "messageBox", 1, Branch::FolderError, "/start", kNew},

@@ -412,6 +412,85 @@ def scenario_keeps_its_size_when_shrunk(run):
     check(r <= 8 and g <= 8 and b >= 230, f"the top right pixel {(r, g, b)} is not the top band")
 
 
+# A new program of a GiB, so that the copy lasts long enough to act during it:
+# a start and an end to tell it by, a hole between that costs nothing to write.
+LARGE_SIZE = 1 << 30
+LARGE_HEAD = b"large new velk program, head\n" * 1000
+LARGE_TAIL = b"large new velk program, tail\n" * 1000
+
+
+def write_large_new(run):
+    with open(os.path.join(run.start_folder, "velk.exe"), "wb") as f:
+        f.write(LARGE_HEAD)
+        f.truncate(LARGE_SIZE)
+        f.seek(LARGE_SIZE - len(LARGE_TAIL))
+        f.write(LARGE_TAIL)
+
+
+def is_large_new(path):
+    try:
+        with open(path, "rb") as f:
+            head = f.read(len(LARGE_HEAD))
+            f.seek(LARGE_SIZE - len(LARGE_TAIL))
+            tail = f.read()
+        return os.path.getsize(path) == LARGE_SIZE and head == LARGE_HEAD and tail == LARGE_TAIL
+    except OSError:
+        return False
+
+
+def copy_under_way(run):
+    """Setup.exe's scratch copy has its name from the start; velk-setup's has
+    none until it is complete, but the program holds it open in the folder."""
+    if os.path.exists(os.path.join(run.install, "velk.exe.setup-new")):
+        return True
+    fds = f"/proc/{run.process.pid}/fd"
+    try:
+        return any(os.readlink(os.path.join(fds, fd)).startswith(run.install + "/") for fd in os.listdir(fds))
+    except OSError:
+        return False
+
+
+def start_long_copy(run):
+    write_large_new(run)
+    run.launch()
+    run.enter_folder(run.program.folder_text(run.install))
+    run.desktop.key("Return")
+    deadline = time.time() + 60
+    while not copy_under_way(run):
+        check(time.time() < deadline and run.process.poll() is None, "the copy never started")
+        time.sleep(0.02)
+
+
+def scenario_escape_during_long_copy(run):
+    """Escape pressed while the copy runs came before the box: it must not close
+    "Installation completed!" the instant the box shows."""
+    start_long_copy(run)
+    run.desktop.key("Escape")
+    check(copy_under_way(run), "the copy had ended before Escape was pressed: too short to tell")
+    box = run.expect_box("Setup", timeout=120)
+    time.sleep(1.5)  # a queued Escape closes the box at once; a fixed look, as nothing else shows it
+    check(run.process.poll() is None, "the box closed by itself: the Escape from the copy acted on it")
+    check(box in run.desktop.windows_named("Setup"), "the box is gone without being dismissed")
+    run.dismiss(box)
+    run.expect_end("installed")
+    check(is_large_new(os.path.join(run.install, "velk.exe")), "velk.exe is not the whole new program")
+    check(run.names_in_install() == ["velk.exe"], f"the folder holds {run.names_in_install()}")
+
+
+def scenario_source_shrinks_during_copy(run):
+    """The new program is cut short while it is copied (as cp does when it
+    overwrites a file): the copy failure, the old program kept, nothing left."""
+    start_long_copy(run)
+    os.truncate(os.path.join(run.start_folder, "velk.exe"), 100 << 20)
+    seen, box = run.desktop.wait_for_window(["Setup", "Error"], timeout=120)
+    check(seen == "Error", f"expected the box titled 'Error', saw {seen!r} (a whole copy before the cut would be"
+                           " right, but the copy was under way)")
+    run.dismiss(box)
+    run.expect_end("failed")
+    check(run.installed() == OLD, "the old program was lost")
+    check(run.names_in_install() == ["velk.exe"], f"the folder holds {run.names_in_install()}")
+
+
 SCENARIOS = {name[len("scenario_"):].replace("_", "-"): fn
              for name, fn in list(globals().items()) if name.startswith("scenario_")}
 

@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 #include <thread>
 
 #include "platform/posix/file_copy.h"
+#include "tests/fs/system_calls.h"
 #include "tests/fs/temp_tree.h"
 
 namespace velk::testing {
@@ -80,14 +82,14 @@ TEST_P(CopyContentsTest, CopiesFromTheCurrentPositionToTheEnd) {
     if (c.target == End::File) {
         const int to = open(tree.path("copy").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         ASSERT_GE(to, 0);
-        copied = copyContents(from, to);
+        copied = copyContents(from, to, c.size - c.skipped);
         close(to);
         arrived = contentOf(tree.path("copy")).value_or("<missing>");
     } else {
         int ends[2];
         ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
         std::thread reader([&arrived, read_end = ends[0]] { arrived = drain(read_end); });
-        copied = copyContents(from, ends[1]);
+        copied = copyContents(from, ends[1], c.size - c.skipped);
         close(ends[1]);
         reader.join();
         close(ends[0]);
@@ -115,24 +117,69 @@ INSTANTIATE_TEST_SUITE_P(
                       CopyCase{"pipe_to_pipe_empty", End::Pipe, End::Pipe, 0, 0}),
     [](const ::testing::TestParamInfo<CopyCase>& info) { return std::string(info.param.name); });
 
-// Files of the kernel's own file systems claim a size of 0 and have content
-// all the same: that must be read, not taken for an empty file.
-TEST(CopyContents, FileOfUnknownSizeIsReadToItsEnd) {
-    const int expected_fd = open("/proc/version", O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(expected_fd, 0);
-    const std::string expected = drain(expected_fd);
-    close(expected_fd);
-    ASSERT_FALSE(expected.empty());
-
+struct Opened {
     TempTree tree;
-    const int from = open("/proc/version", O_RDONLY | O_CLOEXEC);
-    const int to = open(tree.path("copy").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    ASSERT_GE(from, 0);
-    ASSERT_GE(to, 0);
-    EXPECT_TRUE(copyContents(from, to));
-    close(to);
-    close(from);
-    EXPECT_EQ(contentOf(tree.path("copy")), expected);
+    int from = -1;
+    int to = -1;
+    Opened(const std::string& content) {
+        tree.file("source", content);
+        from = open(tree.path("source").c_str(), O_RDONLY | O_CLOEXEC);
+        to = open(tree.path("copy").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    }
+    ~Opened() {
+        close(to);
+        close(from);
+    }
+};
+
+// Some file systems answer the kernel copy with 0 where they cannot do it:
+// the copy carries on by reading, from where the kernel stopped.
+TEST(CopyContents, KernelCopyThatStopsShortIsCarriedOnByReading) {
+    const std::string content = pattern(3 * kMiB + 11);
+    Opened files(content);
+    ASSERT_GE(files.from, 0);
+    ASSERT_GE(files.to, 0);
+    int kernelCalls = 0;
+    {
+        InjectedFaults faults([&](Call call, int fd) {
+            if (call != Call::KernelCopy || fd != files.from) return kRun;
+            return ++kernelCalls == 1 ? kRun : kEndOfFile;
+        });
+        // The first call is cut to one chunk by asking for less than all.
+        ASSERT_EQ(copy_file_range(files.from, nullptr, files.to, nullptr, kMiB, 0), static_cast<ssize_t>(kMiB));
+        EXPECT_TRUE(copyContents(files.from, files.to, content.size() - kMiB));
+    }
+    EXPECT_EQ(kernelCalls, 2);
+    EXPECT_TRUE(contentOf(files.tree.path("copy")) == content) << "the copy differs from the source";
+}
+
+// Fewer bytes than asked for is a failure, however the copy got there: the
+// source ends early for the kernel, or for a read.
+TEST(CopyContents, SourceShorterThanTheSizeFailsTheCopy) {
+    const std::string content = pattern(kMiB + 5);
+    for (const bool kernel : {true, false}) {
+        SCOPED_TRACE(kernel ? "kernel copy" : "read and write");
+        Opened files(content);
+        ASSERT_GE(files.from, 0);
+        ASSERT_GE(files.to, 0);
+        InjectedFaults faults(
+            [&](Call call, int) { return call == Call::KernelCopy && !kernel ? failWith(ENOSYS) : kRun; });
+        EXPECT_FALSE(copyContents(files.from, files.to, content.size() + 1));
+    }
+}
+
+TEST(CopyContents, ReadThatFailsFailsTheCopy) {
+    Opened files(pattern(kMiB));
+    ASSERT_GE(files.from, 0);
+    ASSERT_GE(files.to, 0);
+    int reads = 0;
+    InjectedFaults faults([&](Call call, int fd) {
+        if (call == Call::KernelCopy) return failWith(EXDEV);
+        if (call != Call::Read || fd != files.from) return kRun;
+        return ++reads == 1 ? failWith(EINTR) : failWith(EIO);
+    });
+    EXPECT_FALSE(copyContents(files.from, files.to, kMiB));
+    EXPECT_EQ(reads, 2) << "an interrupted read is tried again";
 }
 
 // A target that takes no data fails the copy on either path.
@@ -153,7 +200,7 @@ TEST(CopyContents, TargetThatRefusesDataFailsTheCopy) {
         const int to = open(target.path, target.flags | O_CLOEXEC);
         ASSERT_GE(from, 0);
         ASSERT_GE(to, 0);
-        EXPECT_FALSE(copyContents(from, to));
+        EXPECT_FALSE(copyContents(from, to, 100000));
         close(to);
         close(from);
     }

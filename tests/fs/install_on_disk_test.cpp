@@ -1,73 +1,15 @@
-#include <dirent.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <set>
-
-#include "app/form1_events.h"
-#include "platform/posix/posix_file_system.h"
-#include "tests/fs/temp_tree.h"
-#include "tests/support/memory_forms.h"
+#include "tests/fs/disk_install.h"
 
 namespace velk::testing {
 namespace {
 
 using Exclusive = FileSystem::Exclusive;
-
-std::set<std::string> namesIn(const std::string& folder) {
-    std::set<std::string> names;
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (dirent* entry = readdir(dir))
-            if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..") names.insert(entry->d_name);
-        closedir(dir);
-    }
-    return names;
-}
-
-bool isLink(const std::string& path) {
-    struct stat status {};
-    return lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
-}
-
-ino_t inodeOf(const std::string& path) {
-    struct stat status {};
-    return stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
-}
-
-// The whole install against real folders: a start folder beside the new
-// program and an installation holding the old one.
-class DiskInstallTest : public ::testing::Test {
-protected:
-    DiskInstallTest() : form(transcript, 9600, 7200) {
-        tree.folder("start");
-        tree.file("start/velk.exe", "new program");
-        tree.folder("Velk");
-        tree.file("Velk/velk.exe", "old program");
-        form.typeFolder(tree.path("Velk/"));
-        EXPECT_EQ(chdir(tree.path("start").c_str()), 0);
-    }
-
-    // The last message box shown, or "" when the run returned without one.
-    std::string pressInstall() {
-        try {
-            Command1_Click(form, files);
-        } catch (const ProgramEnded&) {
-        }
-        for (auto line = transcript.lines().rbegin(); line != transcript.lines().rend(); ++line)
-            if (line->rfind("box ", 0) == 0) return line->substr(0, line->find(']') + 1);
-        return "";
-    }
-
-    std::string workingDirectory() { return files.currentDirectory().value_or("?"); }
-
-    TempTree tree;
-    Transcript transcript;
-    MemoryForms form;
-    PosixFileSystem files;
-};
 
 struct FolderCase {
     const char* name;
@@ -268,50 +210,83 @@ TEST_F(DiskInstallTest, ReadOnlyFolderKeepsTheOldFileAndReportsTheCopyFailure) {
     EXPECT_THAT(namesIn(tree.path("Velk")), ::testing::ElementsAre("velk.exe"));
 }
 
-// The primitives on their own.
+// The primitives on their own, in the held folder "d".
 class PosixPrimitiveTest : public ::testing::Test {
 protected:
     PosixPrimitiveTest() {
         tree.folder("d");
         tree.file("d/a", "A");
         tree.file("d/b", "B");
+        EXPECT_TRUE(files.changeDirectory(tree.path("d")) && files.holdFolder());
     }
     TempTree tree;
     PosixFileSystem files;
 };
 
 TEST_F(PosixPrimitiveTest, RenameNoReplaceNeverOverwritesAndNeverMovesAFolder) {
-    EXPECT_EQ(files.renameNoReplace(tree.path("d/a"), tree.path("d/b")), Exclusive::NameTaken);
+    tree.folder("d/sub");
+    EXPECT_EQ(files.renameNoReplace("a", "b"), Exclusive::NameTaken);
     EXPECT_EQ(contentOf(tree.path("d/b")), "B");
-    EXPECT_EQ(files.renameNoReplace(tree.path("d"), tree.path("e")), Exclusive::Failed);
-    EXPECT_EQ(files.renameNoReplace(tree.path("d/none"), tree.path("d/c")), Exclusive::Failed);
-    EXPECT_EQ(files.renameNoReplace(tree.path("d/a"), tree.path("d/c")), Exclusive::Done);
+    EXPECT_EQ(files.renameNoReplace("sub", "e"), Exclusive::Failed);
+    EXPECT_EQ(files.renameNoReplace("none", "c"), Exclusive::Failed);
+    EXPECT_EQ(files.renameNoReplace("a", "c"), Exclusive::Done);
     EXPECT_EQ(contentOf(tree.path("d/c")), "A");
     EXPECT_FALSE(contentOf(tree.path("d/a")));
+}
+
+// A name is one entry of the held folder: a path leads nowhere.
+TEST_F(PosixPrimitiveTest, NamesThatAreNoEntryOfTheFolderAreRefused) {
+    tree.folder("d/sub");
+    tree.file("outside", "O");
+    for (const char* name : {"", ".", "..", "sub/x", "../outside", "/etc/passwd"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(files.renameNoReplace("a", name), Exclusive::Failed);
+        EXPECT_EQ(files.renameNoReplace(name, "c"), Exclusive::Failed);
+        EXPECT_EQ(files.copyToNew(tree.path("d/a"), name, "b"), Exclusive::Failed);
+        EXPECT_FALSE(files.replace("a", name));
+        EXPECT_FALSE(files.removeFile(name));
+        EXPECT_FALSE(files.sameEntry(tree.path("outside"), name));
+    }
+    EXPECT_EQ(contentOf(tree.path("outside")), "O");
+    EXPECT_EQ(contentOf(tree.path("d/a")), "A");
+    EXPECT_THAT(namesIn(tree.path("d")), ::testing::ElementsAre("a", "b", "sub"));
+}
+
+TEST(PosixFolderHold, NothingHeldNamesNothing) {
+    TempTree tree;
+    tree.file("a", "A");
+    PosixFileSystem files;
+    ASSERT_TRUE(files.changeDirectory(tree.path("")));
+    EXPECT_EQ(files.renameNoReplace("a", "b"), Exclusive::Failed);
+    EXPECT_EQ(files.copyToNew("a", "b", "a"), Exclusive::Failed);
+    EXPECT_FALSE(files.removeFile("a"));
+    EXPECT_FALSE(files.flushFolder());
+    EXPECT_EQ(contentOf(tree.path("a")), "A");
 }
 
 // A name that is a link is never moved nor removed: wherever it points
 // stays as it was, and so does the link.
 TEST_F(PosixPrimitiveTest, LinksAreNeverMovedNorRemoved) {
     ASSERT_EQ(symlink(tree.path("d/a").c_str(), tree.path("d/link").c_str()), 0);
-    EXPECT_EQ(files.renameNoReplace(tree.path("d/link"), tree.path("d/moved")), Exclusive::Failed);
-    EXPECT_FALSE(files.removeFile(tree.path("d/link")));
+    tree.folder("d/sub");
+    EXPECT_EQ(files.renameNoReplace("link", "moved"), Exclusive::Failed);
+    EXPECT_FALSE(files.removeFile("link"));
     EXPECT_TRUE(isLink(tree.path("d/link")));
     EXPECT_EQ(contentOf(tree.path("d/a")), "A");
     EXPECT_FALSE(contentOf(tree.path("d/moved")));
-    EXPECT_FALSE(files.removeFile(tree.path("d")));
-    EXPECT_TRUE(files.removeFile(tree.path("d/b")));
+    EXPECT_FALSE(files.removeFile("sub"));
+    EXPECT_TRUE(files.removeFile("b"));
     EXPECT_FALSE(contentOf(tree.path("d/b")));
 }
 
 TEST_F(PosixPrimitiveTest, CopyToNewCreatesOnlyAFreshCompleteFile) {
     ASSERT_EQ(symlink(tree.path("d/target").c_str(), tree.path("d/dangling").c_str()), 0);
-    EXPECT_EQ(files.copyToNew(tree.path("d/a"), tree.path("d/b")), Exclusive::NameTaken);
-    EXPECT_EQ(files.copyToNew(tree.path("d/a"), tree.path("d/dangling")), Exclusive::NameTaken);
+    EXPECT_EQ(files.copyToNew(tree.path("d/a"), "b", "b"), Exclusive::NameTaken);
+    EXPECT_EQ(files.copyToNew(tree.path("d/a"), "dangling", "b"), Exclusive::NameTaken);
     EXPECT_FALSE(contentOf(tree.path("d/target")));
-    EXPECT_EQ(files.copyToNew(tree.path("d"), tree.path("d/c")), Exclusive::Failed);
+    EXPECT_EQ(files.copyToNew(tree.path("d"), "c", "b"), Exclusive::Failed);
     EXPECT_FALSE(contentOf(tree.path("d/c"))) << "no partial file after a failed copy";
-    EXPECT_EQ(files.copyToNew(tree.path("d/a"), tree.path("d/c")), Exclusive::Done);
+    EXPECT_EQ(files.copyToNew(tree.path("d/a"), "c", "b"), Exclusive::Done);
     EXPECT_EQ(contentOf(tree.path("d/c")), "A");
 }
 
@@ -319,15 +294,16 @@ TEST_F(PosixPrimitiveTest, CopyOfALargeFileIsComplete) {
     std::string large(3 * 65536 + 17, '\0');
     for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 31);
     tree.file("d/large", large);
-    ASSERT_EQ(files.copyToNew(tree.path("d/large"), tree.path("d/copy")), Exclusive::Done);
+    ASSERT_EQ(files.copyToNew(tree.path("d/large"), "copy", "none"), Exclusive::Done);
     EXPECT_EQ(contentOf(tree.path("d/copy")), large);
 }
 
 TEST_F(PosixPrimitiveTest, ReplaceSwapsTheNameAtomicallyButNeverOverAFolder) {
     tree.folder("d/folder");
-    EXPECT_FALSE(files.replace(tree.path("d/a"), tree.path("d/folder")));
+    EXPECT_FALSE(files.replace("a", "folder"));
     EXPECT_EQ(contentOf(tree.path("d/a")), "A");
-    EXPECT_TRUE(files.replace(tree.path("d/a"), tree.path("d/b")));
+    EXPECT_TRUE(files.replace("a", "b"));
+    EXPECT_TRUE(files.flushFolder());
     EXPECT_EQ(contentOf(tree.path("d/b")), "A");
     EXPECT_FALSE(contentOf(tree.path("d/a")));
 }
@@ -335,11 +311,12 @@ TEST_F(PosixPrimitiveTest, ReplaceSwapsTheNameAtomicallyButNeverOverAFolder) {
 TEST_F(PosixPrimitiveTest, SameEntryComparesIdentityNotTextAndNeverFollowsALink) {
     ASSERT_EQ(link(tree.path("d/a").c_str(), tree.path("d/hard").c_str()), 0);
     ASSERT_EQ(symlink(tree.path("d/a").c_str(), tree.path("d/soft").c_str()), 0);
-    EXPECT_TRUE(files.sameEntry(tree.path("d/a"), tree.path("d/../d/hard")));
-    EXPECT_TRUE(files.sameEntry(tree.path("d/soft"), tree.path("d/./soft")));
-    EXPECT_FALSE(files.sameEntry(tree.path("d/a"), tree.path("d/soft")));
-    EXPECT_FALSE(files.sameEntry(tree.path("d/a"), tree.path("d/b")));
-    EXPECT_FALSE(files.sameEntry(tree.path("d/none"), tree.path("d/none")));
+    EXPECT_TRUE(files.sameEntry(tree.path("d/../d/a"), "hard"));
+    EXPECT_TRUE(files.sameEntry(tree.path("d/./soft"), "soft"));
+    EXPECT_FALSE(files.sameEntry(tree.path("d/a"), "soft"));
+    EXPECT_FALSE(files.sameEntry(tree.path("d/soft"), "a"));
+    EXPECT_FALSE(files.sameEntry(tree.path("d/a"), "b"));
+    EXPECT_FALSE(files.sameEntry(tree.path("d/none"), "none"));
 }
 
 TEST_F(PosixPrimitiveTest, ChangeDirectoryRefusesEmptyTextsAndFiles) {

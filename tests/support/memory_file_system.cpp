@@ -91,8 +91,7 @@ void MemoryFileSystem::move(const std::string& from, const std::string& to) {
 }
 
 Maybe<std::string> MemoryFileSystem::currentDirectory() {
-    if (!transcript_.record("currentDirectory", "currentDirectory is " + cwd_))
-        return done(Maybe<std::string>());
+    if (!transcript_.record("currentDirectory", "currentDirectory is " + cwd_)) return done(Maybe<std::string>());
     return done(Maybe<std::string>(cwd_));
 }
 
@@ -103,52 +102,72 @@ Result MemoryFileSystem::changeDirectory(const std::string& folder) {
     return done(true);
 }
 
-FileSystem::Exclusive MemoryFileSystem::renameNoReplace(const std::string& from, const std::string& to) {
-    if (!transcript_.record("renameNoReplace", "renameNoReplace " + from + " -> " + to)) return done(Exclusive::Failed);
-    const std::string source = resolve(from);
-    const std::string target = resolve(to);
+Result MemoryFileSystem::holdFolder() {
+    if (!transcript_.record("holdFolder", "holdFolder " + cwd_)) return done(false);
+    held_ = cwd_;
+    return done(true);
+}
+
+std::string MemoryFileSystem::inHeld(std::string_view name) const {
+    if (held_.empty() || name.empty() || name.find('/') != std::string_view::npos) return "";
+    return resolve(held_ + "/" + std::string(name));
+}
+
+FileSystem::Exclusive MemoryFileSystem::renameNoReplace(std::string_view from, std::string_view to) {
+    const std::string source = inHeld(from);
+    const std::string target = inHeld(to);
+    if (!transcript_.record("renameNoReplace", "renameNoReplace " + source + " -> " + target))
+        return done(Exclusive::Failed);
     if (!isFile(source) || !parentIsFolder(target)) return done(Exclusive::Failed);
     if (isFile(target) || isFolder(target)) return done(Exclusive::NameTaken);
     move(source, target);
     return done(Exclusive::Done);
 }
 
-FileSystem::Exclusive MemoryFileSystem::copyToNew(const std::string& source, const std::string& to) {
-    if (!transcript_.record("copyToNew", "copyToNew " + source + " -> " + to)) return done(Exclusive::Failed);
+FileSystem::Exclusive MemoryFileSystem::copyToNew(const std::string& source, std::string_view to,
+                                                  std::string_view like) {
     const std::string from = resolve(source);
-    const std::string target = resolve(to);
+    const std::string target = inHeld(to);
+    if (!transcript_.record("copyToNew", "copyToNew " + source + " -> " + target + " like " + std::string(like)))
+        return done(Exclusive::Failed);
     if (!isFile(from) || !parentIsFolder(target)) return done(Exclusive::Failed);
     if (isFile(target) || isFolder(target)) return done(Exclusive::NameTaken);
     files_[target] = files_[from];
     return done(Exclusive::Done);
 }
 
-Result MemoryFileSystem::replace(const std::string& from, const std::string& to) {
-    if (!transcript_.record("replace", "replace " + from + " -> " + to)) return done(false);
-    const std::string source = resolve(from);
-    const std::string target = resolve(to);
+Result MemoryFileSystem::replace(std::string_view from, std::string_view to) {
+    const std::string source = inHeld(from);
+    const std::string target = inHeld(to);
+    if (!transcript_.record("replace", "replace " + source + " -> " + target)) return done(false);
     if (!isFile(source) || isFolder(target) || !parentIsFolder(target) || isRunning(target)) return done(false);
     move(source, target);
     return done(true);
 }
 
-Result MemoryFileSystem::removeFile(const std::string& path) {
-    if (!transcript_.record("removeFile", "removeFile " + path)) return done(false);
-    const std::string absolute = resolve(path);
+Result MemoryFileSystem::flushFolder() {
+    if (!transcript_.record("flushFolder", "flushFolder " + held_)) return done(false);
+    return done(!held_.empty());
+}
+
+Result MemoryFileSystem::removeFile(std::string_view name) {
+    const std::string absolute = inHeld(name);
+    if (!transcript_.record("removeFile", "removeFile " + absolute)) return done(false);
     return done(!isRunning(absolute) && files_.erase(absolute) != 0);
 }
 
-Result MemoryFileSystem::removeAtRestart(const std::string& path) {
-    if (!transcript_.record("removeAtRestart", "removeAtRestart " + path)) return done(false);
-    const std::string absolute = resolve(path);
+Result MemoryFileSystem::removeAtRestart(std::string_view name) {
+    const std::string absolute = inHeld(name);
+    if (!transcript_.record("removeAtRestart", "removeAtRestart " + absolute)) return done(false);
     if (!isFile(absolute)) return done(false);
     removedAtRestart_.insert(absolute);
     return done(true);
 }
 
-bool MemoryFileSystem::sameEntry(const std::string& a, const std::string& b) {
-    const bool same = isFile(resolve(a)) && resolve(a) == resolve(b);
-    return done(transcript_.record("sameEntry", "sameEntry " + a + " " + b + (same ? " yes" : " no")) && same);
+bool MemoryFileSystem::sameEntry(const std::string& source, std::string_view name) {
+    const std::string entry = inHeld(name);
+    const bool same = isFile(resolve(source)) && resolve(source) == entry;
+    return done(transcript_.record("sameEntry", "sameEntry " + source + " " + entry + (same ? " yes" : " no")) && same);
 }
 
 }  // namespace velk::testing

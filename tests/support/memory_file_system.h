@@ -21,6 +21,7 @@ public:
 
     void addFolder(const std::string& path);
     void addFile(const std::string& path, const std::string& content);
+    void deleteFile(const std::string& path) { files_.erase(resolve(path)); }
     // Content of a file, or nothing when there is none.
     std::optional<std::string> file(const std::string& path) const;
     // Every file below a folder, as name -> content.
@@ -41,16 +42,20 @@ public:
 
     Maybe<std::string> currentDirectory() override;
     Result changeDirectory(const std::string& folder) override;
-    Exclusive renameNoReplace(const std::string& from, const std::string& to) override;
-    Exclusive copyToNew(const std::string& source, const std::string& to) override;
-    Result replace(const std::string& from, const std::string& to) override;
-    Result removeFile(const std::string& path) override;
-    Result removeAtRestart(const std::string& path) override;
-    bool sameEntry(const std::string& a, const std::string& b) override;
-    std::string_view separators() const override { return "/"; }
+    Result holdFolder() override;
+    Exclusive renameNoReplace(std::string_view from, std::string_view to) override;
+    Exclusive copyToNew(const std::string& source, std::string_view to, std::string_view like) override;
+    Result replace(std::string_view from, std::string_view to) override;
+    Result flushFolder() override;
+    Result removeFile(std::string_view name) override;
+    Result removeAtRestart(std::string_view name) override;
+    bool sameEntry(const std::string& source, std::string_view name) override;
 
 private:
     std::string resolve(const std::string& path) const;
+    // A name in the held folder; nothing held, or a name with a separator,
+    // names no entry.
+    std::string inHeld(std::string_view name) const;
     bool isFolder(const std::string& absolute) const;
     bool isFile(const std::string& absolute) const { return files_.count(absolute) != 0; }
     bool isRunning(const std::string& absolute) const { return running_.count(absolute) != 0; }
@@ -61,6 +66,7 @@ private:
 
     Transcript& transcript_;
     std::string cwd_;
+    std::string held_;
     std::map<std::string, bool> folders_;  // absolute path -> exists
     std::map<std::string, std::string> files_;
     std::set<std::string> running_;

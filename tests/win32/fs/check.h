@@ -37,7 +37,9 @@ std::string describe(const std::vector<T>& values) {
 }
 
 // A result compares and prints as what it says: worked or not.
-inline bool plain(Result result) { return static_cast<bool>(result); }
+inline bool plain(Result result) {
+    return static_cast<bool>(result);
+}
 template <typename T>
 const T& plain(const T& value) {
     return value;

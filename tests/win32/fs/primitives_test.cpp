@@ -10,11 +10,12 @@ namespace {
 
 using Exclusive = FileSystem::Exclusive;
 
-// A folder "d" holding two small files and an empty folder; names outside
-// ASCII make sure that no call takes a narrow path.
+// A folder "d" holding two small files and an empty folder, held; names
+// outside ASCII make sure that no call takes a narrow path.
 struct Tree {
     Tree() {
-        ready = temp.created() && temp.file("d\\a", "A") && temp.file("d\\Vélk ß.exe", "B") && temp.folder("d\\sub");
+        ready = temp.created() && temp.file("d\\a", "A") && temp.file("d\\Vélk ß.exe", "B") && temp.folder("d\\sub") &&
+                files.changeDirectory(temp.path("d")) && files.holdFolder();
         CHECK(ready, "could not set up " + temp.path());
     }
     TempFolder temp;
@@ -41,13 +42,18 @@ const ExclusiveCase kRenames[] = {
     {"non-ASCII source", "d\\Vélk ß.exe", "d\\c", Exclusive::Done, "B", false},
 };
 
+// The name in the held folder of a path under the tree's "d".
+std::string inD(const char* path) {
+    return std::string(path).substr(2);
+}
+
 // Runs each case on a fresh tree through one of the two exclusive operations.
 template <std::size_t N, typename Operation>
 void checkExclusive(const ExclusiveCase (&cases)[N], Operation operation) {
     for (const ExclusiveCase& c : cases) {
         Tree tree;
         if (!tree.ready) return;
-        CHECK_EQ(operation(tree.files, tree.temp.path(c.from), tree.temp.path(c.to)), c.expected, c.what);
+        CHECK_EQ(operation(tree, c.from, inD(c.to)), c.expected, c.what);
         CHECK_EQ(tree.temp.contentOf(c.to),
                  c.contentAtTarget ? std::optional<std::string>(c.contentAtTarget) : std::nullopt, c.what);
         CHECK_EQ(tree.temp.exists(c.from), c.sourceStays, c.what);
@@ -55,8 +61,8 @@ void checkExclusive(const ExclusiveCase (&cases)[N], Operation operation) {
 }
 
 VELK_TEST(renameNoReplaceNeverOverwritesAndNeverMovesAFolder) {
-    checkExclusive(kRenames, [](FileSystem& files, const std::string& from, const std::string& to) {
-        return files.renameNoReplace(from, to);
+    checkExclusive(kRenames, [](Tree& tree, const char* from, const std::string& to) {
+        return tree.files.renameNoReplace(inD(from), to);
     });
 }
 
@@ -72,8 +78,8 @@ const ExclusiveCase kCopies[] = {
 };
 
 VELK_TEST(copyToNewCreatesOnlyAFreshCompleteFile) {
-    checkExclusive(kCopies, [](FileSystem& files, const std::string& from, const std::string& to) {
-        return files.copyToNew(from, to);
+    checkExclusive(kCopies, [](Tree& tree, const char* from, const std::string& to) {
+        return tree.files.copyToNew(tree.temp.path(from), to, "a");
     });
 }
 
@@ -83,7 +89,7 @@ VELK_TEST(copyOfAFileLargerThanOneChunkIsComplete) {
     std::string large(3 * 65536 + 17, '\0');
     for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 31 + i / 65536);
     if (!CHECK(tree.temp.file("d\\large", large), "writing the source")) return;
-    CHECK_EQ(tree.files.copyToNew(tree.temp.path("d\\large"), tree.temp.path("d\\copy")), Exclusive::Done, "");
+    CHECK_EQ(tree.files.copyToNew(tree.temp.path("d\\large"), "copy", ""), Exclusive::Done, "");
     CHECK_EQ(tree.temp.contentOf("d\\copy"), large, "");
 }
 
@@ -105,7 +111,7 @@ VELK_TEST(replaceSwapsTheNameButNeverOverAFolder) {
     for (const Case& c : cases) {
         Tree tree;
         if (!tree.ready) return;
-        CHECK_EQ(tree.files.replace(tree.temp.path(c.from), tree.temp.path(c.to)), c.expected, c.what);
+        CHECK_EQ(tree.files.replace(inD(c.from), inD(c.to)), c.expected, c.what);
         CHECK_EQ(tree.temp.contentOf(c.to),
                  c.contentAtTarget ? std::optional<std::string>(c.contentAtTarget) : std::nullopt, c.what);
         CHECK_EQ(tree.temp.exists(c.from), c.sourceStays, c.what);
@@ -120,7 +126,7 @@ VELK_TEST(replaceMovesTheFileItselfOntoTheName) {
     Tree tree;
     if (!tree.ready) return;
     const std::optional<std::string> moved = tree.temp.identityOf("d\\a");
-    CHECK(tree.files.replace(tree.temp.path("d\\a"), tree.temp.path("d\\Vélk ß.exe")), "");
+    CHECK(tree.files.replace("a", "Vélk ß.exe"), "");
     CHECK_EQ(tree.temp.identityOf("d\\Vélk ß.exe"), moved, "");
     CHECK_EQ(tree.temp.namesIn("d"), (std::vector<std::wstring>{L"Vélk ß.exe", L"sub"}), "");
 }
@@ -140,7 +146,7 @@ VELK_TEST(removeFileRemovesFilesOnly) {
     for (const Case& c : cases) {
         Tree tree;
         if (!tree.ready) return;
-        CHECK_EQ(tree.files.removeFile(tree.temp.path(c.path)), c.expected, c.what);
+        CHECK_EQ(tree.files.removeFile(inD(c.path)), c.expected, c.what);
         CHECK_EQ(tree.temp.exists(c.path), c.staysAfterwards, c.what);
     }
 }
@@ -158,13 +164,14 @@ VELK_TEST(sameEntryComparesIdentityNotText) {
     for (char& c : forward)
         if (c == '\\') c = '/';
     const Case cases[] = {
-        {"the same text", root + "\\d\\a", root + "\\d\\a", true},
-        {"through .. and another case", root + "\\d\\a", root + "\\D\\sub\\..\\A", true},
-        {"with forward slashes", root + "\\d\\a", forward, true},
-        {"non-ASCII in another case", root + "\\d\\Vélk ß.exe", root + "\\d\\VÉLK ß.EXE", true},
-        {"different files", root + "\\d\\a", root + "\\d\\Vélk ß.exe", false},
-        {"missing, by the same text", root + "\\d\\none", root + "\\d\\none", false},
-        {"one missing", root + "\\d\\a", root + "\\d\\none", false},
+        {"the same file", root + "\\d\\a", "a", true},
+        {"through .. and another case", root + "\\D\\sub\\..\\A", "a", true},
+        {"with forward slashes", forward, "a", true},
+        {"non-ASCII in another case", root + "\\d\\Vélk ß.exe", "VÉLK ß.EXE", true},
+        {"different files", root + "\\d\\a", "Vélk ß.exe", false},
+        {"missing, by the same name", root + "\\d\\none", "none", false},
+        {"one missing", root + "\\d\\a", "none", false},
+        {"a path for a name", root + "\\d\\a", root + "\\d\\a", false},
         {"empty texts", "", "", false},
     };
     for (const Case& c : cases) CHECK_EQ(tree.files.sameEntry(c.a, c.b), c.expected, c.what);

@@ -35,6 +35,29 @@ void removeTree(const std::wstring& folder) {
 
 }  // namespace
 
+std::wstring pendingRemovalsAtRestart() {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control\\Session Manager", 0, KEY_QUERY_VALUE,
+                      &key) != ERROR_SUCCESS)
+        return L"";
+    DWORD size = 0;
+    std::wstring names;
+    if (RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS) {
+        names.resize(size / sizeof(wchar_t) + 1);
+        if (RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, nullptr,
+                             reinterpret_cast<BYTE*>(names.data()), &size) != ERROR_SUCCESS)
+            names.clear();
+    }
+    RegCloseKey(key);
+    for (wchar_t& c : names)
+        if (c == L'\0') c = L'|';
+    return names;
+}
+
+bool TempFolder::pendingRemovalAtRestart(const std::string& relative) const {
+    return pendingRemovalsAtRestart().find(wide(path(relative))) != std::wstring::npos;
+}
+
 std::wstring wide(const std::string& utf8) {
     if (utf8.empty()) return {};
     const int size = static_cast<int>(utf8.size());

@@ -28,6 +28,8 @@ public:
     bool exists(const std::string& relative) const;
     // Names in a folder, sorted, exactly as Windows holds them.
     std::vector<std::wstring> namesIn(const std::string& relative) const;
+    // Whether the file is among those the system removes at the next restart.
+    bool pendingRemovalAtRestart(const std::string& relative) const;
     // Volume and index: what makes a file the same file.
     std::optional<std::string> identityOf(const std::string& relative) const;
 
@@ -37,6 +39,8 @@ private:
 };
 
 std::wstring wide(const std::string& utf8);
+// What the system removes at the next restart, the names separated by '|'.
+std::wstring pendingRemovalsAtRestart();
 std::string utf8(const std::wstring& text);
 
 }  // namespace velk::wintest

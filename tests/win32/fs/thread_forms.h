@@ -1,0 +1,68 @@
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+#include "app/form1_events.h"
+
+namespace velk::wintest {
+
+// Just enough of a window for the Install handler. end() must not return
+// and there are no exceptions to leave with, so the handler runs on a thread
+// of its own that end() finishes; what that skips is freed with the process.
+class ThreadForms final : public Forms {
+public:
+    explicit ThreadForms(std::string folderText) : folderText_(std::move(folderText)) {}
+
+    Twip screenWidth() const override { return 9600; }
+    Twip screenHeight() const override { return 7200; }
+    void setWidth(Twip width) override { width_ = width; }
+    void setHeight(Twip height) override { height_ = height; }
+    double Width() const override { return width_; }
+    double Height() const override { return height_; }
+    void Line(Twip, Twip, Twip, Twip, Colour) override {}
+
+    Result setCaption(ControlId label, std::string_view text) override {
+        if (label == ControlId::Label3) status_ = text;
+        return true;
+    }
+    Result repaint(ControlId) override { return true; }
+    Maybe<std::string> text(ControlId) override { return folderText_; }
+    Result messageBox(std::string_view, std::string_view title) override {
+        lastBoxTitle_ = title;
+        return true;
+    }
+    [[noreturn]] void end(Outcome) override {
+        ended_ = true;
+        ExitThread(0);
+    }
+
+    // One press of Install; whether the handler came back or ended in time.
+    bool pressInstall(FileSystem& files) {
+        files_ = &files;
+        HANDLE thread = CreateThread(nullptr, 0, &ThreadForms::click, this, 0, nullptr);
+        if (!thread) return false;
+        const bool finished = WaitForSingleObject(thread, 30000) == WAIT_OBJECT_0;
+        CloseHandle(thread);
+        return finished;
+    }
+
+    const std::string& lastBoxTitle() const { return lastBoxTitle_; }
+    const std::string& status() const { return status_; }
+    bool ended() const { return ended_; }
+
+private:
+    static DWORD WINAPI click(void* self) {
+        auto* form = static_cast<ThreadForms*>(self);
+        Command1_Click(*form, *form->files_);
+        return 0;
+    }
+
+    std::string folderText_;
+    FileSystem* files_ = nullptr;
+    double width_ = 0, height_ = 0;
+    std::string lastBoxTitle_, status_;
+    bool ended_ = false;
+};
+
+}  // namespace velk::wintest
