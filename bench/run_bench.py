@@ -50,8 +50,10 @@ class Bench:
         self.env["DISPLAY"] = ":" + number
 
     def start_wine(self):
-        subprocess.run(["wineboot", "-i"], env=dict(self.env, DISPLAY=""), stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL, check=False)
+        # Booted with wine's own fonts, as the tests' prefixes are.
+        script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "win32", "wine_prefix.sh")
+        subprocess.run([script, self.env["WINEPREFIX"]], env=dict(self.env, DISPLAY=""), stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, check=True)
         # A server that stays up between runs, so no run pays for starting it.
         self.wineserver = subprocess.Popen(["wineserver", "-f", "-p"], env=self.env,
                                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
