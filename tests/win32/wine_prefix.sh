@@ -13,7 +13,7 @@ if [ ! -f "$fonts/sserife.fon" ]; then
 fi
 export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 if [ ! -f "$prefix/system.reg" ]; then
-  DISPLAY= wineboot -i
+  DISPLAY= wineboot -i 2>/dev/null
   wineserver -w
 fi
 mkdir -p "$prefix/drive_c/windows/Fonts"
