@@ -4,7 +4,8 @@ certificate made here, as a PKCS#12 file and as a PEM certificate and key,
 each with a password given only in the environment.
 
 The signed file verifies against that CA, and fails to once any one byte of
-it is changed; it keeps its version record, icon group, manifest, header and
+it is changed; with a time-stamping server (one of this test's own, on this
+machine), its signature carries that server's time stamp; it keeps its version record, icon group, manifest, header and
 hardening, its unsigned part stays within the size bound, and it completes
 an install under wine. The password shows nowhere: not in the build tree
 (its cache included), not in what the build printed, not on osslsigncode's
@@ -14,6 +15,7 @@ and no Setup.exe, and never waits for a terminal.
     signing_test.py --cmake CMAKE --source DIR --wine-prefix DIR --max-bytes N --company NAME
 """
 import argparse
+import http.server
 import os
 import secrets
 import shutil
@@ -21,6 +23,7 @@ import stat
 import subprocess
 import sys
 import tempfile
+import threading
 
 from setup_build import BuildFailed, build, configure, fail, setup_exe
 from wine_dpi import set_dpi
@@ -54,6 +57,77 @@ def make_certificates(folder, password):
     os.remove(os.path.join(folder, "plain.key"))
 
 
+TSA_NAME = "Velk test time stamps"
+TSA_CONFIG = """[ tsa ]
+default_tsa = tsa_config
+[ tsa_config ]
+serial = ./tsa-serial
+crypto_device = builtin
+signer_digest = sha256
+default_policy = 1.2.3.4.1
+digests = sha256, sha384, sha512
+accuracy = secs:1
+ordering = yes
+tsa_name = no
+ess_cert_id_chain = no
+ess_cert_id_alg = sha256
+"""
+
+
+class TimestampServer:
+    """An RFC 3161 time-stamping server on this machine, its certificate issued
+    by the test CA; it answers each request with openssl ts."""
+
+    def __init__(self, folder):
+        self.folder = folder
+        self.requests = 0
+        with open(os.path.join(folder, "tsa.cnf"), "w") as config:
+            config.write(TSA_CONFIG)
+        with open(os.path.join(folder, "tsa-serial"), "w") as serial:
+            serial.write("01\n")
+        with open(os.path.join(folder, "tsa-extensions.cnf"), "w") as extensions:
+            extensions.write("basicConstraints=CA:FALSE\nkeyUsage=critical,digitalSignature\n"
+                             "extendedKeyUsage=critical,timeStamping\n")
+        openssl("req", "-newkey", "rsa:2048", "-nodes", "-keyout", "tsa.key", "-out", "tsa.csr",
+                "-subj", f"/CN={TSA_NAME}", folder=folder)
+        openssl("x509", "-req", "-in", "tsa.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial",
+                "-out", "tsa.pem", "-days", "2", "-extfile", "tsa-extensions.cnf", folder=folder)
+        server = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def do_POST(self):
+                query = self.rfile.read(int(self.headers["Content-Length"]))
+                reply = server.reply(query)
+                self.send_response(200 if reply else 500)
+                self.send_header("Content-Type", "application/timestamp-reply")
+                self.send_header("Content-Length", str(len(reply)))
+                self.end_headers()
+                self.wfile.write(reply)
+
+            def log_message(self, *arguments):
+                pass
+
+        self.http = http.server.HTTPServer(("127.0.0.1", 0), Handler)
+        self.url = f"http://127.0.0.1:{self.http.server_address[1]}"
+        threading.Thread(target=self.http.serve_forever, daemon=True).start()
+
+    def reply(self, query):
+        self.requests += 1
+        with open(os.path.join(self.folder, "query.tsq"), "wb") as file:
+            file.write(query)
+        result = subprocess.run(["openssl", "ts", "-reply", "-config", "tsa.cnf", "-queryfile", "query.tsq",
+                                 "-signer", "tsa.pem", "-inkey", "tsa.key", "-out", "reply.tsr"],
+                                cwd=self.folder, capture_output=True)
+        if result.returncode != 0:
+            return b""
+        with open(os.path.join(self.folder, "reply.tsr"), "rb") as file:
+            return file.read()
+
+    def stop(self):
+        self.http.shutdown()
+        self.http.server_close()
+
+
 def recording_osslsigncode(folder):
     """osslsigncode behind a script that writes down each command line it gets."""
     real = shutil.which("osslsigncode")
@@ -66,9 +140,11 @@ def recording_osslsigncode(folder):
     return wrapper
 
 
-def verifies(exe, ca):
-    result = subprocess.run(["osslsigncode", "verify", "-CAfile", ca, "-in", exe], capture_output=True, text=True,
-                            stdin=subprocess.DEVNULL)
+def verifies(exe, ca, time_stamps=False):
+    command = ["osslsigncode", "verify", "-CAfile", ca, "-in", exe]
+    if time_stamps:
+        command[2:2] = ["-TSA-CAfile", ca]
+    result = subprocess.run(command, capture_output=True, text=True, stdin=subprocess.DEVNULL)
     return result.returncode == 0, result.stdout + result.stderr
 
 
@@ -163,6 +239,26 @@ def main():
             print("PEM:", said(printed))
             check_signed(setup_exe(tree), ca, args, problems)
 
+            # Dated by a time-stamping server.
+            tsa = TimestampServer(keys)
+            local = dict(with_password, no_proxy="127.0.0.1", NO_PROXY="127.0.0.1")
+            try:
+                printed += configure(args.cmake, args.source, tree, [f"-DVELK_SIGN_TIMESTAMP_URL={tsa.url}"], local)
+                printed += build(args.cmake, tree, local)
+            finally:
+                tsa.stop()
+            ok, report = verifies(setup_exe(tree), ca, time_stamps=True)
+            with open(setup_exe(tree), "rb") as file:
+                # The server's reply carries its certificate, and so its name.
+                stamped = TSA_NAME.encode() in file.read()
+            if tsa.requests != 1 or not stamped or not ok:
+                problems.append(f"with a time-stamping server: {tsa.requests} requests to it, its stamp "
+                                f"{'in' if stamped else 'not in'} Setup.exe, and verification "
+                                f"{'passed' if ok else 'failed'}:\n{report}")
+            else:
+                print("time-stamped by the server, and verified with its CA")
+            printed += configure(args.cmake, args.source, tree, ["-DVELK_SIGN_TIMESTAMP_URL="], with_password)
+
             for name, env in (("a wrong password", dict(os.environ, **{PASSWORD_VARIABLE: "wrong"})),
                               ("no password", {k: v for k, v in os.environ.items() if k != PASSWORD_VARIABLE})):
                 os.utime(os.path.join(keys, "signer.key"))  # signs anew
@@ -186,8 +282,8 @@ def main():
         with open(os.path.join(keys, "command-lines")) as lines:
             command_lines = lines.read()
         signings = sum(1 for line in command_lines.splitlines() if line.startswith("sign "))
-        if signings != 4:
-            problems.append(f"osslsigncode was asked to sign {signings} times, not 4")
+        if signings != 5:
+            problems.append(f"osslsigncode was asked to sign {signings} times, not 5")
         if password in command_lines:
             problems.append("the password is on osslsigncode's command line")
 
