@@ -58,6 +58,11 @@ class Bench:
         self.wineserver = subprocess.Popen(["wineserver", "-f", "-p"], env=self.env,
                                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         time.sleep(1)
+        # Wine's services start with the first program and stay with the
+        # server; started by a timed program, they would hold its output open
+        # and the bench would wait for its end forever.
+        subprocess.run(["wineboot"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       stdin=subprocess.DEVNULL, check=True)
 
     def stop(self):
         if getattr(self, "wineserver", None):

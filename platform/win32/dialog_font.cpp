@@ -11,7 +11,7 @@ HFONT fontOf(const wchar_t* face, int em) {
 }  // namespace
 
 // A bitmap face at an em height that it lacks comes out at a size beside it;
-// the font mapper's answer tells. No call here fails on a null handle.
+// the font mapper's answer tells. Every call here copes with a null handle.
 HFONT dialogFont(int dpi) {
     const int em = MulDiv(8, dpi, 72);
     HFONT font = fontOf(L"MS Sans Serif", em);
