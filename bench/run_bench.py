@@ -50,12 +50,19 @@ class Bench:
         self.env["DISPLAY"] = ":" + number
 
     def start_wine(self):
-        subprocess.run(["wineboot", "-i"], env=dict(self.env, DISPLAY=""), stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL, check=False)
+        # Booted with wine's own fonts, as the tests' prefixes are.
+        script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "win32", "wine_prefix.sh")
+        subprocess.run([script, self.env["WINEPREFIX"]], env=dict(self.env, DISPLAY=""), stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, check=True)
         # A server that stays up between runs, so no run pays for starting it.
         self.wineserver = subprocess.Popen(["wineserver", "-f", "-p"], env=self.env,
                                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         time.sleep(1)
+        # Wine's services start with the first program and stay with the
+        # server; started by a timed program, they would hold its output open
+        # and the bench would wait for its end forever.
+        subprocess.run(["wineboot"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       stdin=subprocess.DEVNULL, check=True)
 
     def stop(self):
         if getattr(self, "wineserver", None):
@@ -169,7 +176,7 @@ class Bench:
         reference = self.args.min_window
         size, reference_size = os.path.getsize(setup), os.path.getsize(reference)
         print()
-        print(f"Setup.exe: {size:,} bytes (bound 22,528); the minimal window with the same flags: "
+        print(f"Setup.exe: {size:,} bytes (bound 20,480, unsigned); the minimal window with the same flags: "
               f"{reference_size:,} bytes; ratio {size / reference_size:.2f}")
         for section in pefile.PE(setup).sections:
             name = section.Name.rstrip(b"\0").decode(errors="replace")

@@ -1,5 +1,8 @@
 # Cross build of Setup.exe with Debian's mingw-w64 for 32-bit Windows.
 # The win32 thread model needs no pthread DLL beside the program.
+# Only the tools: how the programs are compiled and linked is their targets'
+# own (cmake/win32_program.cmake), so that flags given on the command line
+# add to it.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 
@@ -13,13 +16,3 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-# Everything that goes into Setup.exe is built without exceptions and RTTI.
-# The string templates must instantiate in our own code instead of coming
-# from libstdc++'s prebuilt ones, which carry its exception machinery in with
-# them (about 250 KiB): C++20 does that by itself (see platform/win32/).
-# Without exceptions nothing unwinds, so no unwind tables either; Windows only
-# keeps the stack 4-byte aligned on x86, and the compiler need not do more.
-set(CMAKE_CXX_FLAGS_INIT "-fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables \
--mpreferred-stack-boundary=2 -fno-ident -ffunction-sections -fdata-sections")
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -s -Wl,--gc-sections")

@@ -1,9 +1,11 @@
 #!/usr/bin/python3
 """Reads Setup.exe back and checks one aspect of it: its version record, its
-icon against the pixel art, its manifest, what it imports, its hardening
-(address space randomisation and data execution prevention), or its size.
+icon against the pixel art, its manifest, what it imports, what its header
+claims (the Windows it needs, its checksum), its hardening (address space
+randomisation and data execution prevention), or its size without its
+signature, if it has one.
 
-    check_setup_exe.py --exe SETUP_EXE --art ART_FILE --company NAME ASPECT
+    check_setup_exe.py --exe SETUP_EXE --art ART_FILE --company NAME [--max-bytes N] ASPECT
 """
 import argparse
 import os
@@ -14,7 +16,6 @@ import xml.etree.ElementTree as ET
 import pefile
 
 RT_ICON, RT_VERSION, RT_GROUP_ICON, RT_MANIFEST = 3, 16, 14, 24
-MAX_SIZE = 22 * 1024
 
 # DLLs that every Windows has; nothing else may be needed beside Setup.exe.
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "msvcrt.dll"}
@@ -276,10 +277,37 @@ def check_imports(pe, found, args):
         print(f"imports {dll}: {len(imports[dll])} functions")
 
 
+# Windows Vista: the oldest Windows that has every function Setup.exe imports
+# (GetFinalPathNameByHandleW and the like), so that an older one refuses it
+# instead of failing on a missing entry point.
+WINDOWS_VERSION = (6, 0)
+IMAGE_DLLCHARACTERISTICS_TERMINAL_SERVER_AWARE = 0x8000
+
+
+def check_header(pe, found, args):
+    header = pe.OPTIONAL_HEADER
+    versions = {
+        "operating system": (header.MajorOperatingSystemVersion, header.MinorOperatingSystemVersion),
+        "subsystem": (header.MajorSubsystemVersion, header.MinorSubsystemVersion),
+    }
+    for name, version in versions.items():
+        check(version == WINDOWS_VERSION, f"{name} version {version[0]}.{version[1]}, not "
+              f"{WINDOWS_VERSION[0]}.{WINDOWS_VERSION[1]}")
+    check(header.DllCharacteristics & IMAGE_DLLCHARACTERISTICS_TERMINAL_SERVER_AWARE,
+          "not marked as aware of Terminal Services")
+    check(header.CheckSum == pe.generate_checksum(),
+          f"checksum {header.CheckSum:#x}, the file's is {pe.generate_checksum():#x}")
+    print(f"needs Windows {WINDOWS_VERSION[0]}.{WINDOWS_VERSION[1]} (operating system and subsystem), "
+          f"TERMINAL_SERVER_AWARE, checksum {header.CheckSum:#x} right")
+
+
 IMAGE_FILE_RELOCS_STRIPPED = 0x0001
 IMAGE_DLLCHARACTERISTICS_DYNAMIC_BASE = 0x0040
 IMAGE_DLLCHARACTERISTICS_NX_COMPAT = 0x0100
+IMAGE_SCN_MEM_EXECUTE = 0x20000000
+IMAGE_SCN_MEM_WRITE = 0x80000000
 BASE_RELOCATION_DIRECTORY = 5
+SECURITY_DIRECTORY = 4
 
 
 def check_hardening(pe, found, args):
@@ -293,20 +321,36 @@ def check_hardening(pe, found, args):
     blocks = getattr(pe, "DIRECTORY_ENTRY_BASERELOC", [])
     entries = sum(1 for block in blocks for entry in block.entries if entry.type != 0)
     check(entries > 0, "the relocation directory holds no relocations")
-    print(f"DYNAMIC_BASE and NX_COMPAT set; {entries} relocations in {len(blocks)} blocks ({directory.Size} bytes)")
+    both = [section.Name.rstrip(b"\0").decode(errors="replace") for section in pe.sections
+            if section.Characteristics & IMAGE_SCN_MEM_EXECUTE and section.Characteristics & IMAGE_SCN_MEM_WRITE]
+    check(not both, f"sections both writable and executable: {both}")
+    print(f"DYNAMIC_BASE and NX_COMPAT set; {entries} relocations in {len(blocks)} blocks ({directory.Size} bytes); "
+          "no section both writable and executable")
+
+
+def unsigned_size(pe, size):
+    """The file's size without its signature, which osslsigncode appends at its end."""
+    table = pe.OPTIONAL_HEADER.DATA_DIRECTORY[SECURITY_DIRECTORY]
+    if table.VirtualAddress == 0:
+        return size, None
+    # The certificate table's address is a file offset, not an address in memory.
+    check(table.VirtualAddress + table.Size == size, "the signature is not at the end of the file")
+    return table.VirtualAddress, table.Size
 
 
 def check_size(pe, found, args):
-    size = os.path.getsize(args.exe)
-    print(f"Setup.exe is {size} bytes ({size / 1024:.1f} KiB) with all its resources; at most {MAX_SIZE}")
+    check(args.max_bytes is not None, "no --max-bytes given for the size")
+    size, signature = unsigned_size(pe, os.path.getsize(args.exe))
+    signed = "" if signature is None else f", and a signature of {signature} bytes after them"
+    print(f"Setup.exe is {size} bytes ({size / 1024:.1f} KiB) with all its resources{signed}; at most {args.max_bytes}")
     for section in pe.sections:
         name = section.Name.rstrip(b"\0").decode(errors="replace")
         print(f"  {name:8} {section.SizeOfRawData:6} bytes in the file, {section.Misc_VirtualSize:6} used")
-    check(size <= MAX_SIZE, f"{size} bytes is over {MAX_SIZE}")
+    check(size <= args.max_bytes, f"{size} bytes is over {args.max_bytes}")
 
 
 ASPECTS = {"version": check_version, "icon": check_icon, "manifest": check_manifest,
-           "imports": check_imports, "hardening": check_hardening, "size": check_size}
+           "imports": check_imports, "header": check_header, "hardening": check_hardening, "size": check_size}
 
 
 def main():
@@ -314,6 +358,7 @@ def main():
     parser.add_argument("--exe", required=True)
     parser.add_argument("--art", required=True)
     parser.add_argument("--company", required=True)
+    parser.add_argument("--max-bytes", type=int, help="the size bound, without a signature")
     parser.add_argument("aspect", choices=sorted(ASPECTS))
     args = parser.parse_args()
     if not os.path.isfile(args.exe):

@@ -12,6 +12,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 from desktop import Desktop  # noqa: E402
+from wine_dpi import set_dpi  # noqa: E402
 
 DPI = 120
 MAIN_TITLE = "Upgrade Velk"
@@ -53,13 +54,6 @@ class Screen:
             if self.band(*along(position)) == wanted:
                 return position
         return None
-
-
-def set_dpi(prefix):
-    env = dict(os.environ, WINEPREFIX=prefix, WINEDEBUG="-all", DISPLAY="")
-    for key in (r"HKCU\Control Panel\Desktop", r"HKCC\Software\Fonts"):
-        subprocess.run(["wine", "reg", "add", key, "/v", "LogPixels", "/t", "REG_DWORD", "/d", str(DPI), "/f"],
-                       env=env, check=True, capture_output=True)
 
 
 def screenshot_of_setup(exe, prefix, shot):
@@ -138,7 +132,7 @@ def main():
     if not os.path.exists(args.exe):
         print(f"no program at {args.exe}: build it with the windows preset first", file=sys.stderr)
         return 1
-    set_dpi(os.path.abspath(args.wine_prefix))
+    set_dpi(os.path.abspath(args.wine_prefix), DPI)
     shot = os.path.join(tempfile.gettempdir(), f"velk-setup-{DPI}dpi-{os.getpid()}.png")
     failure = screenshot_of_setup(os.path.abspath(args.exe), os.path.abspath(args.wine_prefix), shot)
     if failure:

@@ -1,0 +1,144 @@
+#!/usr/bin/env python3
+"""Makes Setup.exe of the linked program: stamps it with the source's time
+(written by source_date.py) so that every build of one tree gives the same
+bytes, refuses it when it is over its size bound, and signs it with
+osslsigncode when a certificate is given. A key's password is read from the
+environment variable VELK_SIGN_PASSWORD only, and handed to osslsigncode
+through a pipe, never on a command line or in a file.
+
+    finish_setup_exe.py --image LINKED.exe --source-date FILE --max-bytes N --out Setup.exe
+        [--osslsigncode PROGRAM (--pkcs12 FILE | --cert FILE --key FILE) [--timestamp-url URL]]
+"""
+import argparse
+import os
+import struct
+import subprocess
+import sys
+
+PASSWORD_VARIABLE = "VELK_SIGN_PASSWORD"
+DESCRIPTION = "Velk Setup Utility"  # the program's name in the signature, as Windows shows it
+
+
+class Failed(Exception):
+    pass
+
+
+def pe_offsets(data):
+    """Offsets of the COFF header's time stamp and the optional header's checksum."""
+    if data[:2] != b"MZ":
+        raise Failed("the linked program is not a PE file")
+    pe = struct.unpack_from("<I", data, 0x3C)[0]
+    if data[pe:pe + 4] != b"PE\0\0":
+        raise Failed("the linked program is not a PE file")
+    return pe + 8, pe + 24 + 64
+
+
+def pe_checksum(data, checksum_at):
+    """The image checksum as Windows computes it: 16-bit words added with
+    their carries folded back, the checksum field left out, plus the length."""
+    padded = data + b"\0" * (len(data) % 2)
+    words = struct.unpack(f"<{len(padded) // 2}H", padded)
+    skip = checksum_at // 2
+    total = sum(words[:skip]) + sum(words[skip + 2:])
+    while total >> 16:
+        total = (total & 0xFFFF) + (total >> 16)
+    return total + len(data)
+
+
+def stamped(data, seconds):
+    time_at, checksum_at = pe_offsets(data)
+    image = bytearray(data)
+    struct.pack_into("<I", image, time_at, seconds)
+    struct.pack_into("<I", image, checksum_at, 0)
+    struct.pack_into("<I", image, checksum_at, pe_checksum(bytes(image), checksum_at))
+    return bytes(image)
+
+
+def sign(args, unsigned, signed):
+    """Signs with osslsigncode; the password, if set, goes through a pipe."""
+    command = [args.osslsigncode, "sign"]
+    command += ["-pkcs12", args.pkcs12] if args.pkcs12 else ["-certs", args.cert, "-key", args.key]
+    command += ["-h", "sha256", "-n", DESCRIPTION]
+    if args.timestamp_url:
+        command += ["-ts", args.timestamp_url]
+    environment = dict(os.environ)
+    password = environment.pop(PASSWORD_VARIABLE, "")
+    passed = ()
+    if password:
+        read_end, write_end = os.pipe()
+        # A password is far smaller than a pipe's buffer: the write does not block.
+        os.write(write_end, password.encode())
+        os.close(write_end)
+        command += ["-readpass", f"/dev/fd/{read_end}"]
+        passed = (read_end,)
+    command += ["-in", unsigned, "-out", signed]
+    try:
+        # A session of its own has no terminal, so a key that wants a password
+        # fails at once instead of asking for one.
+        result = subprocess.run(command, env=environment, pass_fds=passed, stdin=subprocess.DEVNULL,
+                                capture_output=True, text=True, start_new_session=True)
+    except OSError as error:
+        raise Failed(f"cannot run {args.osslsigncode}: {error}") from error
+    finally:
+        for descriptor in passed:
+            os.close(descriptor)
+    if result.returncode != 0:
+        hint = "" if password else f" (if the key has a password, set {PASSWORD_VARIABLE})"
+        raise Failed(f"osslsigncode could not sign Setup.exe{hint}:\n{result.stdout}{result.stderr}".rstrip())
+
+
+def finish(args):
+    for leftover in (args.out, args.out + ".unsigned", args.out + ".signed"):
+        if os.path.exists(leftover):
+            os.remove(leftover)
+    with open(args.source_date, encoding="ascii") as source_date:
+        seconds = int(source_date.read())
+    with open(args.image, "rb") as image:
+        data = stamped(image.read(), seconds)
+    if len(data) > args.max_bytes:
+        raise Failed(f"Setup.exe is {len(data)} bytes, over its bound of {args.max_bytes}")
+    unsigned = args.out + ".unsigned"
+    with open(unsigned, "wb") as out:
+        out.write(data)
+    os.chmod(unsigned, 0o755)
+    if not args.osslsigncode:
+        os.replace(unsigned, args.out)
+        print(f"Setup.exe: {len(data)} bytes, not signed: no certificate configured "
+              "(VELK_SIGN_PKCS12, or VELK_SIGN_CERT and VELK_SIGN_KEY)")
+        return
+    signed = args.out + ".signed"
+    try:
+        sign(args, unsigned, signed)
+        os.chmod(signed, 0o755)
+        os.replace(signed, args.out)
+    finally:
+        for leftover in (unsigned, signed):
+            if os.path.exists(leftover):
+                os.remove(leftover)
+    print(f"Setup.exe: {len(data)} bytes, signed: {os.path.getsize(args.out)} bytes")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--image", required=True)
+    parser.add_argument("--source-date", required=True)
+    parser.add_argument("--max-bytes", type=int, required=True)
+    parser.add_argument("--out", required=True)
+    parser.add_argument("--osslsigncode")
+    parser.add_argument("--pkcs12")
+    parser.add_argument("--cert")
+    parser.add_argument("--key")
+    parser.add_argument("--timestamp-url")
+    args = parser.parse_args()
+    if args.osslsigncode and not (args.pkcs12 or (args.cert and args.key)):
+        parser.error("signing needs --pkcs12, or --cert and --key")
+    try:
+        finish(args)
+    except (Failed, OSError, ValueError) as failure:
+        print(f"Setup.exe: {failure}", file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,60 @@
+#!/usr/bin/env python3
+"""Writes the time that Setup.exe's build stamps into it, in seconds since
+1970: SOURCE_DATE_EPOCH when it is set, else the time of the source tree's
+last commit, else 0 (a tree outside git has no time of its own). The file is
+rewritten only when the time changes, so that only then is Setup.exe made
+anew.
+
+    source_date.py SOURCE_DIR OUTPUT_FILE
+"""
+import os
+import subprocess
+import sys
+
+LARGEST = 0xFFFFFFFF  # a PE time stamp has 32 bits
+
+
+def commit_time(source):
+    """The last commit's time if source is the top of a git work tree."""
+    def git(*arguments):
+        return subprocess.run(["git", "-C", source, *arguments], capture_output=True, text=True,
+                              check=True).stdout.strip()
+    try:
+        if os.path.realpath(git("rev-parse", "--show-toplevel")) != os.path.realpath(source):
+            return None
+        return int(git("log", "-1", "--format=%ct"))
+    except (OSError, subprocess.CalledProcessError, ValueError):
+        return None
+
+
+def main():
+    if len(sys.argv) != 3:
+        print(__doc__, file=sys.stderr)
+        return 2
+    source, output = sys.argv[1:]
+    given = os.environ.get("SOURCE_DATE_EPOCH")
+    if given is not None:
+        if not given.isdigit() or int(given) > LARGEST:
+            print(f"SOURCE_DATE_EPOCH must be a whole number of seconds from 0 to {LARGEST}, not {given!r}",
+                  file=sys.stderr)
+            return 1
+        seconds = int(given)
+    else:
+        seconds = commit_time(source)
+        if seconds is None or not 0 <= seconds <= LARGEST:
+            seconds = 0
+    text = f"{seconds}\n"
+    try:
+        with open(output, encoding="ascii") as old:
+            if old.read() == text:
+                return 0
+    except OSError:
+        pass
+    with open(output + ".tmp", "w", encoding="ascii") as new:
+        new.write(text)
+    os.replace(output + ".tmp", output)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
