@@ -5,14 +5,12 @@
 
 #include "platform/controls.h"
 #include "platform/drawing_target.h"
+#include "platform/outcome.h"
 #include "platform/result.h"
 #include "platform/units.h"
 
 namespace velk {
 
-// How the program ended, for whoever started it (a script, a deployment
-// tool). Each backend turns it into its platform's exit status.
-enum class Outcome { Installed, Cancelled, Failed };
 
 // What the window's handlers ask of a window system. Everything runs on the
 // one event thread; an operation that can fail says so in its result.

@@ -11,9 +11,7 @@ Form1Program::Form1Program(FileSystem& files) : window_(kForm1), forms_(window_)
         if (id == ControlId::Command2) Command2_Click(forms_);
     });
     QObject::connect(&window_, &Form1Window::resizedByWindowSystem, &window_, [this] { Form1_Resize(forms_); });
-    // No handler runs for a close: the program just ends.
-    QObject::connect(&window_, &Form1Window::closedByWindowSystem, &window_,
-                     [this] { forms_.end(Outcome::Cancelled); });
+    QObject::connect(&window_, &Form1Window::closedByWindowSystem, &window_, [this] { forms_.end(kOutcomeOfClose); });
 }
 
 void Form1Program::start() {

@@ -260,14 +260,8 @@ Result FormWindow::messageBox(std::string_view prompt, std::string_view title) {
     return MessageBoxW(window_, widePrompt.c_str(), wideTitle.c_str(), MB_OK) != 0;
 }
 
-// The values that deployment tools read from an installer.
 void FormWindow::end(Outcome outcome) {
-    switch (outcome) {
-        case Outcome::Installed: ExitProcess(0);
-        case Outcome::Cancelled: ExitProcess(1602);  // ERROR_INSTALL_USEREXIT
-        case Outcome::Failed: ExitProcess(1603);     // ERROR_INSTALL_FAILURE
-    }
-    ExitProcess(1603);
+    ExitProcess(exitStatusOf(outcome));
 }
 
 bool FormWindow::isLabel(HWND window) const {

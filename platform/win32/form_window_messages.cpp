@@ -54,9 +54,7 @@ LRESULT FormWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
             surface_.copyTo(reinterpret_cast<HDC>(wParam), 0, 0, 0, 0, area.right, area.bottom);
             return 0;
         }
-        case WM_CLOSE:
-            // No handler runs for a close: the program just ends, as a cancel.
-            end(Outcome::Cancelled);
+        case WM_CLOSE: end(kOutcomeOfClose);
         default: break;
     }
     return DefWindowProcW(window_, message, wParam, lParam);

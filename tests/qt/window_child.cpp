@@ -124,7 +124,7 @@ std::string writeScreenConfig(const ScreenSetup& screen) {
 }  // namespace
 
 bool ChildOutcome::endedAs(Outcome outcome) const {
-    return exitedNormally && exitCode == exitStatusOf(outcome) && !returned();
+    return exitedNormally && exitCode == posixExitStatusOf(outcome) && !returned();
 }
 
 bool ChildOutcome::returned() const {
