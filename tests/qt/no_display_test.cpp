@@ -37,7 +37,10 @@ TEST_P(NoDisplay, SaysSoInOneLineAndFails) {
     EXPECT_NE(WEXITSTATUS(status), 0);
     EXPECT_EQ(output.find('\n'), output.size() - 1) << output;
     EXPECT_NE(output.find(c.reason), std::string::npos) << output;
-    EXPECT_NE(output.find(std::string("xvfb-run ") + VELK_SETUP_PATH), std::string::npos) << output;
+    EXPECT_NE(output.find("run it in a terminal of your desktop, or over ssh -X from one"), std::string::npos)
+        << output;
+    EXPECT_EQ(output.find("xvfb-run"), std::string::npos)
+        << "a virtual screen leaves the window waiting for ever: " << output;
 }
 
 INSTANTIATE_TEST_SUITE_P(Start, NoDisplay, ::testing::ValuesIn(kCases),
