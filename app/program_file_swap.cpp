@@ -56,7 +56,7 @@ Result ProgramFileSwap::installNew() {
     }
     if (copied != Exclusive::Done) return false;
     if (!files_.replace(copy, program) && !replaceRunningProgram(copy, program)) {
-        static_cast<void>(files_.removeFile(copy));
+        static_cast<void>(files_.removeFile(copy));  // a copy left behind, the next run clears
         return false;
     }
     // Until the folder is flushed, a power loss may still bring the old
@@ -77,7 +77,7 @@ Result ProgramFileSwap::replaceRunningProgram(std::string_view copy, std::string
     }
     if (moved != Exclusive::Done) return false;
     if (!files_.replace(copy, program)) {
-        static_cast<void>(files_.renameNoReplace(aside, program));
+        static_cast<void>(files_.renameNoReplace(aside, program));  // else the next run puts it back
         return false;
     }
     if (!files_.removeFile(aside)) static_cast<void>(files_.removeAtRestart(aside));

@@ -4,6 +4,7 @@ namespace velk {
 
 // Hands the program to the window system: builds the window from its layout,
 // runs Load, shows it and handles events until the program ends.
-int startForms(int argc, char** argv);
+// Returns the exit status.
+[[nodiscard]] int startForms(int argc, char** argv);
 
 }  // namespace velk

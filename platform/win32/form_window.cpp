@@ -163,6 +163,8 @@ void FormWindow::setOuterSize(int width, int height) {
     resizeTo(asked_);
     RECT area{};
     GetClientRect(window_, &area);
+    // A surface that cannot take the new size keeps its old one and what it
+    // shows: the window still paints, at worst a band too few.
     static_cast<void>(surface_.resize(area.right, area.bottom, static_cast<COLORREF>(kForm1.backColour)));
     Form1_Resize(*this);
 }

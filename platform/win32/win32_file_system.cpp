@@ -271,7 +271,7 @@ Result Win32FileSystem::removeAtRestart(std::string_view name) {
 
 // Both must be plain files at their names: wine opens a Unix link as the file
 // it names, which would make a link to the source look like the source.
-bool Win32FileSystem::sameEntry(const std::string& source, std::string_view name) {
+Finding Win32FileSystem::sameEntry(const std::string& source, std::string_view name) {
     std::wstring first, second;
     if (!toWide(source, first)) return false;
     Handle one(openEntry(first, 0)), other(openPlainFile(name, 0, second));

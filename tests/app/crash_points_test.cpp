@@ -98,7 +98,7 @@ TEST_P(CrashPointTest, EveryInstantLeavesAWholeProgramAndTheNextRunCleansUp) {
 
 INSTANTIATE_TEST_SUITE_P(Paths, CrashPointTest,
                          ::testing::Values(CrashPath{"Main", false}, CrashPath{"OldProgramRunning", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 }  // namespace
 }  // namespace velk::testing

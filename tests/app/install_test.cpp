@@ -181,7 +181,7 @@ TEST_P(FolderErrorTest, AsksAgainAfterTheTwentyPercentStage) {
 INSTANTIATE_TEST_SUITE_P(Folders, FolderErrorTest,
                          ::testing::Values(FolderErrorCase{"Missing", "/opt/nothing/"}, FolderErrorCase{"Empty", ""},
                                            FolderErrorCase{"AFile", "/opt/afile"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 }  // namespace
 }  // namespace velk::testing

@@ -44,8 +44,8 @@ TEST_P(NoDisplay, SaysSoInOneLineAndFails) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Start, NoDisplay, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<NoDisplayCase>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<NoDisplayCase>& instance) {
+                             return std::string(instance.param.name);
                          });
 
 }  // namespace
