@@ -29,14 +29,13 @@ inline constexpr std::string_view kProcessing60 = "Processing Information... 60%
 inline constexpr std::string_view kCopying80 = "Copying Files...  80%";
 inline constexpr std::string_view kDone100 = "Done!  100%";
 
-// Title of every message box that has none of its own.
-// Internal to each file: as an inline variable it left the whole-program
-// link of Setup.exe an empty section to warn about.
-constexpr std::string_view kApplicationTitle = "Setup";
-inline constexpr std::string_view kCopyFailureTitle = "Error";
+// Internal to each file, these two: as inline variables they left the
+// whole-program link of Setup.exe an empty section to warn about.
+constexpr std::string_view kApplicationTitle = "Setup";  // of every box that has no title of its own
+constexpr std::string_view kAborted = "Installation Aborted.";
 
+inline constexpr std::string_view kCopyFailureTitle = "Error";
 inline constexpr std::string_view kCompleted = "Installation completed!";
-inline constexpr std::string_view kAborted = "Installation Aborted.";
 inline constexpr std::string_view kFolderError = "The folder or file does not exist! Please reenter.";
 inline constexpr std::string_view kReenter = "Please reenter the folder name(s).";
 
