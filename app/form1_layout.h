@@ -7,11 +7,6 @@
 
 namespace velk {
 
-// Title of every message box that has none of its own.
-// Internal to each file: as an inline variable it left the whole-program
-// link of Setup.exe an empty section to warn about.
-constexpr std::string_view kApplicationTitle = "Setup";
-
 enum class ControlKind { Label, TextBox, CommandButton };
 
 struct ControlLayout {
