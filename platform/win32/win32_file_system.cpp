@@ -63,7 +63,7 @@ std::wstring finalPathOf(HANDLE handle) {
     if (needed == 0) return {};
     std::wstring path(needed, L'\0');
     const DWORD length = GetFinalPathNameByHandleW(handle, path.data(), needed, FILE_NAME_NORMALIZED);
-    path.resize(length < needed ? length : 0);
+    path.erase(length < needed ? length : 0);
     return path;
 }
 
@@ -142,7 +142,7 @@ Maybe<std::string> Win32FileSystem::currentDirectory() {
         const DWORD length = GetCurrentDirectoryW(needed, folder.data());
         if (length == 0) return std::nullopt;
         if (length < needed) {
-            folder.resize(length);
+            folder.erase(length);
             return utf8FromWide(folder);
         }
         // The directory changed in between to a longer name: ask again.
@@ -161,7 +161,7 @@ Result Win32FileSystem::changeDirectory(const std::string& folder) {
     std::wstring full(needed, L'\0');
     const DWORD length = GetFullPathNameW(wide.c_str(), needed, full.data(), nullptr);
     if (length == 0 || length >= needed) return false;
-    full.resize(length);
+    full.erase(length);
     const std::size_t withBackslash = full.back() == L'\\' ? length : length + 1;
     return withBackslash < MAX_PATH && isDirectory(full) && SetCurrentDirectoryW(full.c_str());
 }
