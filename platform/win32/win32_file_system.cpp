@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <string_view>
+
 #include "platform/win32/file_copy.h"
 #include "platform/win32/utf.h"
 
@@ -52,6 +54,15 @@ bool nameTaken() {
     return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
 }
 
+// The parts one after the other, made at their joint length at once, so
+// that no string has to grow.
+std::wstring joined(std::wstring_view first, std::wstring_view second = {}) {
+    std::wstring text(first.size() + second.size(), L'\0');
+    first.copy(text.data(), first.size());
+    second.copy(text.data() + first.size(), second.size());
+    return text;
+}
+
 // The entry itself, never what a link there points to.
 HANDLE openEntry(const std::wstring& path, DWORD access) {
     return CreateFileW(path.c_str(), access, kShareAll, nullptr, OPEN_EXISTING,
@@ -70,7 +81,7 @@ std::wstring finalPathOf(HANDLE handle) {
 // With a final backslash, so that a name can follow.
 std::wstring folderPathOf(HANDLE folder) {
     std::wstring path = finalPathOf(folder);
-    if (!path.empty() && path.back() != L'\\') path += L'\\';
+    if (!path.empty() && path.back() != L'\\') path = joined(path, L"\\");
     return path;
 }
 
@@ -90,14 +101,15 @@ bool isPlainFileAt(HANDLE entry, const std::wstring& expected) {
 
 // The same for a path: its folder is opened by the path's text.
 bool isPlainFileAtPath(HANDLE entry, const std::wstring& path) {
-    const std::size_t slash = path.find_last_of(L"\\/");
-    const std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
-    const std::wstring folderPath = slash == std::wstring::npos             ? std::wstring(L".")
-                                    : slash == 0 || path[slash - 1] == L':' ? path.substr(0, slash + 1)
-                                                                            : path.substr(0, slash);
-    Handle folder(openEntry(folderPath, 0));
+    const std::wstring_view whole = path;
+    const std::size_t slash = whole.find_last_of(L"\\/");
+    const std::wstring_view name = slash == whole.npos ? whole : whole.substr(slash + 1);
+    const std::wstring_view folderPath = slash == whole.npos                      ? std::wstring_view(L".")
+                                         : slash == 0 || whole[slash - 1] == L':' ? whole.substr(0, slash + 1)
+                                                                                  : whole.substr(0, slash);
+    Handle folder(openEntry(joined(folderPath), 0));
     const std::wstring folderFinal = folder.valid() ? folderPathOf(folder.get()) : std::wstring();
-    return !folderFinal.empty() && isPlainFileAt(entry, folderFinal + name);
+    return !folderFinal.empty() && isPlainFileAt(entry, joined(folderFinal, name));
 }
 
 struct FileState {
@@ -185,7 +197,7 @@ bool Win32FileSystem::inFolder(std::string_view name, std::wstring& path) const 
     const std::wstring wide = wideFromUtf8(name);
     if (folder_ == INVALID_HANDLE_VALUE || wide.empty() || wide.find_first_of(L"\\/:") != std::wstring::npos)
         return false;
-    path = path_ + wide;
+    path = joined(path_, wide);
     return true;
 }
 
