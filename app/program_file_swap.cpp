@@ -13,13 +13,13 @@ constexpr std::string_view kCopySuffix = ".setup-new";
 constexpr std::string_view kAsideSuffix = ".setup-old";
 constexpr int kNameAttempts = 3;
 
+// The program's name, the suffix and, after the first attempt, '-' and the
+// attempt's number: made at its whole length at once, as no string need grow.
 std::string scratchName(std::string_view suffix, int attempt) {
-    std::string name(kProgramFile);
-    name += suffix;
-    if (attempt > 0) {
-        name += '-';
-        name += static_cast<char>('1' + attempt);
-    }
+    std::string name(kProgramFile.size() + suffix.size() + (attempt > 0 ? 2 : 0), '-');
+    kProgramFile.copy(name.data(), kProgramFile.size());
+    suffix.copy(name.data() + kProgramFile.size(), suffix.size());
+    if (attempt > 0) name.back() = static_cast<char>('1' + attempt);
     return name;
 }
 
