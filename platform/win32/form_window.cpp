@@ -89,7 +89,11 @@ bool FormWindow::create() {
     if (!window_) return false;
     resolutionOf(window_, dpiX_, dpiY_);
     font_ = dialogFont(dpiY_);
-    if (!createControls()) return false;
+    return createControls() && fitSurface();
+}
+
+// New area shows the form's back colour until it is painted.
+bool FormWindow::fitSurface() {
     RECT area{};
     GetClientRect(window_, &area);
     return surface_.resize(area.right, area.bottom, static_cast<COLORREF>(kForm1.backColour));
@@ -161,9 +165,7 @@ void FormWindow::setHeight(Twip height) {
 void FormWindow::setOuterSize(int width, int height) {
     asked_ = {width, height};
     resizeTo(asked_);
-    RECT area{};
-    GetClientRect(window_, &area);
-    static_cast<void>(surface_.resize(area.right, area.bottom, static_cast<COLORREF>(kForm1.backColour)));
+    static_cast<void>(fitSurface());
     Form1_Resize(*this);
 }
 

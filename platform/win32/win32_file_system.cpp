@@ -26,7 +26,7 @@ public:
     bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
     HANDLE get() const { return handle_; }
     // Closes now, reporting whether the close worked (writes may fail here).
-    bool close() {
+    [[gnu::noinline]] bool close() {
         const bool closed = CloseHandle(handle_) != 0;
         handle_ = INVALID_HANDLE_VALUE;
         return closed;
@@ -44,12 +44,14 @@ bool toWide(const std::string& path, std::wstring& wide) {
     return !wide.empty();
 }
 
-bool isDirectory(const std::wstring& path) {
+// Out of line, as each helper that more than one place calls: every inlined
+// call of an import costs Setup.exe a relocation.
+[[gnu::noinline]] bool isDirectory(const std::wstring& path) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-bool nameTaken() {
+[[gnu::noinline]] bool nameTaken() {
     const DWORD error = GetLastError();
     return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
 }
