@@ -13,13 +13,13 @@ constexpr std::string_view kCopySuffix = ".setup-new";
 constexpr std::string_view kAsideSuffix = ".setup-old";
 constexpr int kNameAttempts = 3;
 
+// The program's name, the suffix and, after the plain name, '-' and the
+// rank's number: made at its whole length at once, as no string need grow.
 std::string scratchName(std::string_view suffix, int rank) {
-    std::string name(kProgramFile);
-    name += suffix;
-    if (rank > 0) {
-        name += '-';
-        name += static_cast<char>('1' + rank);
-    }
+    std::string name(kProgramFile.size() + suffix.size() + (rank > 0 ? 2 : 0), '-');
+    kProgramFile.copy(name.data(), kProgramFile.size());
+    suffix.copy(name.data() + kProgramFile.size(), suffix.size());
+    if (rank > 0) name.back() = static_cast<char>('1' + rank);
     return name;
 }
 

@@ -89,7 +89,11 @@ bool FormWindow::create() {
     if (!window_) return false;
     resolutionOf(window_, dpiX_, dpiY_);
     font_ = dialogFont(dpiY_);
-    if (!createControls()) return false;
+    return createControls() && fitSurface();
+}
+
+// New area shows the form's back colour until it is painted.
+bool FormWindow::fitSurface() {
     RECT area{};
     GetClientRect(window_, &area);
     return surface_.resize(area.right, area.bottom, static_cast<COLORREF>(kForm1.backColour));
@@ -161,11 +165,9 @@ void FormWindow::setHeight(Twip height) {
 void FormWindow::setOuterSize(int width, int height) {
     asked_ = {width, height};
     resizeTo(asked_);
-    RECT area{};
-    GetClientRect(window_, &area);
     // A surface that cannot take the new size keeps its old one and what it
     // shows: the window still paints, at worst a band too few.
-    static_cast<void>(surface_.resize(area.right, area.bottom, static_cast<COLORREF>(kForm1.backColour)));
+    static_cast<void>(fitSurface());
     Form1_Resize(*this);
 }
 
@@ -240,7 +242,7 @@ Maybe<std::string> FormWindow::text(ControlId textBox) {
     const int length = GetWindowTextLengthW(box);
     std::wstring wide(static_cast<std::size_t>(length) + 1, L'\0');
     const int got = GetWindowTextW(box, wide.data(), length + 1);
-    wide.resize(static_cast<std::size_t>(std::max(got, 0)));
+    wide.erase(static_cast<std::size_t>(std::clamp(got, 0, length)));
     return utf8FromWide(wide);
 }
 

@@ -35,7 +35,8 @@ public:
     Result repaint(ControlId label) override;
     Maybe<std::string> text(ControlId textBox) override;
     Result messageBox(std::string_view prompt, std::string_view title) override;
-    [[noreturn]] void end(Outcome outcome) override;
+    // Out of line: closing the window ends through the same call.
+    [[noreturn, gnu::noinline]] void end(Outcome outcome) override;
 
 private:
     static constexpr UINT kRestoreOuterSize = WM_APP + 2;
@@ -50,6 +51,8 @@ private:
     [[nodiscard]] bool registerClass();
     [[nodiscard]] bool createControls();
     [[nodiscard]] bool createControl(const ControlLayout& layout);
+    // The surface takes the client area's size, keeping what it holds.
+    [[nodiscard]] bool fitSurface();
     void setOuterSize(int width, int height);
     [[gnu::noinline]] SIZE outerSize() const;  // pixels
     // Only for a restored window (WM_SIZE with SIZE_RESTORED).
