@@ -141,7 +141,7 @@ class WineInstaller:
 
     def copy_began(self, process):
         """Unknown from outside; Setup.exe's scratch copy has its name from its
-        first byte, which tells instead."""
+        first byte (and loses it with the kill), which tells instead."""
         return None
 
     def close(self):
@@ -224,13 +224,15 @@ class Trials:
             process = self.installer.start(self.start, self.folder)
             time.sleep(delay)  # the kill's instant itself, chosen above, not a wait for anything
             ended = self.installer.finished(process)
+            copying = os.path.exists(os.path.join(self.folder, COPY_NAME))
             if ended:
                 self.figures["ended before the kill"] += 1
             process.send_signal(signal.SIGKILL)
             process.wait()
             found = self.program_in_folder()
             self.figures[found] += 1
-            self.landings[self.phase(ended, found, self.installer.copy_began(process))].append(delay)
+            copy_began = self.installer.copy_began(process)
+            self.landings[self.phase(ended, found, copying if copy_began is None else copy_began)].append(delay)
             if found == "other":
                 raise Failed(f"kill {trial} at {delay:.4f} s left velk.exe neither old nor new; "
                              f"the folder holds {sorted(os.listdir(self.folder))}")
@@ -248,7 +250,8 @@ class Trials:
         self.check_spread()
 
     def phase(self, ended, found, copy_began):
-        """Where a kill landed, from what it left in the folder."""
+        """Where a kill landed, from what it left in the folder and whether the
+        copy had begun."""
         if ended:
             return "ended before the kill"
         if found == "new":
