@@ -11,7 +11,6 @@
 
 namespace velk {
 
-
 // What the window's handlers ask of a window system. Everything runs on the
 // one event thread; an operation that can fail says so in its result.
 class Forms : public DrawingTarget {
