@@ -65,11 +65,11 @@ class Desktop:
             probe.terminate()
             probe.wait()
             if seen:
-                self._wait_until_gone(self._PROBE_TITLE)
+                self.wait_until_gone(self._PROBE_TITLE)
                 return
         raise RuntimeError("the window manager maps no window")
 
-    def _wait_until_gone(self, title, timeout=10):
+    def wait_until_gone(self, title, timeout=10):
         deadline = time.time() + timeout
         while self.windows_named(title):
             if time.time() >= deadline:

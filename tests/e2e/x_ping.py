@@ -25,6 +25,9 @@ class _Event(ctypes.Union):
     _fields_ = [("type", ctypes.c_int), ("client", _ClientMessage), ("pad", ctypes.c_long * 24)]
 
 
+_ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+
+
 def _library():
     x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
     x11.XOpenDisplay.restype = ctypes.c_void_p
@@ -41,6 +44,9 @@ def _library():
     x11.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.POINTER(_Event)]
     x11.XConnectionNumber.argtypes = [ctypes.c_void_p]
     x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x11.XSetErrorHandler.restype = ctypes.c_void_p
+    x11.XSetErrorHandler.argtypes = [_ERROR_HANDLER]
     return x11
 
 
@@ -49,6 +55,11 @@ class Pinger:
 
     def __init__(self, display):
         self._x11 = _library()
+        # Xlib's own handler ends the process; a window gone meanwhile (its
+        # program killed) is only a ping that nobody answers.
+        self._errors = 0
+        self._handler = _ERROR_HANDLER(self._count_error)
+        self._x11.XSetErrorHandler(self._handler)
         self._display = self._x11.XOpenDisplay(display.encode())
         if not self._display:
             raise RuntimeError(f"cannot open the display {display}")
@@ -57,6 +68,10 @@ class Pinger:
         self._ping = self._x11.XInternAtom(self._display, b"_NET_WM_PING", 0)
         self._x11.XSelectInput(self._display, self._root, _STRUCTURE_NOTIFY_MASK | _SUBSTRUCTURE_NOTIFY_MASK)
         self._token = int(time.time()) & 0xFFFFFF
+
+    def _count_error(self, display, event):
+        self._errors += 1
+        return 0
 
     def close(self):
         if self._display:
@@ -74,8 +89,11 @@ class Pinger:
         event.client.data[0] = self._ping
         event.client.data[1] = self._token
         event.client.data[2] = int(window)
+        errors = self._errors
         self._x11.XSendEvent(self._display, int(window), 0, 0, ctypes.byref(event))
-        self._x11.XFlush(self._display)
+        self._x11.XSync(self._display, 0)
+        if self._errors != errors:
+            return False  # no such window (any more)
         deadline = time.monotonic() + timeout
         while True:
             while self._x11.XPending(self._display):

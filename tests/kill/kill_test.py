@@ -67,6 +67,9 @@ class LinuxInstaller:
             raise Failed("the driver did not begin the install")
         return process
 
+    def ended(self, process):
+        pass
+
     def finished(self, process):
         """The driver answers the completion box at once and ends."""
         return process.poll() is not None
@@ -133,7 +136,14 @@ class WineInstaller:
         if process.poll() is None:
             process.kill()
             process.wait()
+        self.ended(process)
         return ended, took
+
+    def ended(self, process):
+        """The X server drops a killed program's windows a little after its end:
+        the next run must not take them for its own."""
+        for title in ("Upgrade Velk", "Setup"):
+            self.desktop.wait_until_gone(title)
 
     def finished(self, process):
         """Setup.exe waits in its completion box once the install is over."""
@@ -188,13 +198,15 @@ class Trials:
         return {self.new_digest: "new", self.old_digest: "old"}.get(found, "other")
 
     def time_runs(self):
-        """Uninterrupted runs, from the start of the install to its end."""
-        for _ in range(self.timing_runs):
+        """Uninterrupted runs, from the start of the install to its end, after
+        one on cold caches that is not counted."""
+        for run in range(1 + self.timing_runs):
             self.reset()
             completed, took = self.installer.run_to_end(self.start, self.folder)
             if not completed:
                 raise Failed("an uninterrupted install did not complete")
-            self.times.append(took)
+            if run > 0:
+                self.times.append(took)
             self.check_completed("an uninterrupted run")
 
     def duration(self):
@@ -229,6 +241,7 @@ class Trials:
                 self.figures["ended before the kill"] += 1
             process.send_signal(signal.SIGKILL)
             process.wait()
+            self.installer.ended(process)
             found = self.program_in_folder()
             self.figures[found] += 1
             copy_began = self.installer.copy_began(process)
@@ -266,7 +279,9 @@ class Trials:
 
     def spread(self):
         """The kills by phase, with their instants, as lines."""
-        return [f"  {phase}: {len(instants)}" + (" at " + " ".join(f"{t:.3f}" for t in instants) if instants else "")
+        times = sorted(self.times)
+        return [f"  (uninterrupted installs: {len(times)}, from {times[0]:.3f} to {times[-1]:.3f} s, "
+                f"median {times[len(times) // 2]:.3f} s)"] + [f"  {phase}: {len(instants)}" + (" at " + " ".join(f"{t:.3f}" for t in instants) if instants else "")
                 for phase, instants in self.landings.items()]
 
     def check_spread(self):
