@@ -454,14 +454,20 @@ def is_large_new(path):
 
 def copy_under_way(run):
     """Setup.exe's scratch copy has its name from the start; velk-setup's has
-    none until it is complete, but the program holds it open in the folder."""
+    none until it is complete, but the program holds it open in the folder as
+    an unnamed file. Any other file of the folder that the program opens, such
+    as the old velk.exe it compares with the new one before it opens the
+    source, would tell of a copy that has not begun."""
     if os.path.exists(os.path.join(run.install, "velk.exe.setup-new")):
         return True
+    if run.program.name != "linux":
+        return False
     fds = f"/proc/{run.process.pid}/fd"
     try:
-        return any(os.readlink(os.path.join(fds, fd)).startswith(run.install + "/") for fd in os.listdir(fds))
+        links = [os.readlink(os.path.join(fds, fd)) for fd in os.listdir(fds)]
     except OSError:
         return False
+    return any(link.startswith(run.install + "/#") and link.endswith(" (deleted)") for link in links)
 
 
 def start_long_copy(run):
