@@ -1,9 +1,7 @@
 #pragma once
-#include <array>
 #include <string_view>
 
-#include "platform/controls.h"
-#include "platform/units.h"
+#include "platform/form_layout.h"
 
 namespace velk {
 
@@ -11,33 +9,6 @@ namespace velk {
 // Internal to each file: as an inline variable it left the whole-program
 // link of Setup.exe an empty section to warn about.
 constexpr std::string_view kApplicationTitle = "Setup";
-
-enum class ControlKind { Label, TextBox, CommandButton };
-
-struct ControlLayout {
-    ControlId id;
-    std::string_view name;
-    ControlKind kind;
-    Twip left, top, width, height;  // client twips
-    std::string_view text;          // '&' marks a button's access key
-    int tabIndex;
-};
-
-struct Rect {
-    Twip left, top, width, height;
-};
-
-struct FormLayout {
-    std::string_view caption;
-    Rect client;  // screen twips when created; frame and caption lie outside
-    bool fixedDialogFrame;
-    bool minButton, maxButton;
-    Colour backColour;
-    Colour labelForeColour;  // labels: transparent, no border, left-aligned, word wrap
-    ControlId defaultButton;
-    ControlId cancelButton;
-    std::array<ControlLayout, 6> controls;  // from the top of the window down
-};
 
 extern const FormLayout kForm1;
 

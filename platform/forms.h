@@ -3,14 +3,13 @@
 #include <string>
 #include <string_view>
 
-#include "platform/controls.h"
 #include "platform/drawing_target.h"
+#include "platform/form_layout.h"
 #include "platform/outcome.h"
 #include "platform/result.h"
 #include "platform/units.h"
 
 namespace velk {
-
 
 // What the window's handlers ask of a window system. Everything runs on the
 // one event thread; an operation that can fail says so in its result.
