@@ -1,3 +1,24 @@
+// The Linux window: Form1 on Qt Widgets, from the same layout and reporting
+// the same events as Setup.exe's window (platform/win32/form1_window.cpp).
+//
+// What it does that Setup.exe's window does not:
+// - sizes its client area from the real frame once the window manager has
+//   framed it, and reports the resize that follows (adoptRealFrame,
+//   resizeEvent);
+// - keeps the drawing as filled boxes in device pixels, for scaled displays
+//   (backing_surface.cpp);
+// - says in one line why no window can open (display_guard.cpp), underlines
+//   access keys whatever the desktop says (access_key_style.cpp), and names
+//   the buttons for screen readers without their arrows (spoken_caption.cpp).
+//
+// Behaviours of the window system it works around:
+// - frames differ between window managers and are known only once shown
+//   (adoptRealFrame, called from moveEvent, resizeEvent and changeEvent);
+// - a hidden window gets no resize event (form1_forms.cpp: QtForms::setWidth);
+// - a dialog's Escape closes it, which must not count as Cancel, and its own
+//   close is only reported (keyPressEvent, closeEvent);
+// - input that arrived while the install ran would act on the next box at
+//   once (message_box.cpp: discardQueuedInput).
 #include "platform/qt/form1_window.h"
 
 #include <QCloseEvent>

@@ -1,3 +1,30 @@
+// Setup.exe's window: Form1 on the Win32 API, from the same layout and
+// reporting the same events as the Qt window (platform/qt/form1_window.cpp).
+//
+// What it does that the Qt window does not:
+// - puts its outer size back when wine shrinks it to a stale size after the
+//   first showing (Form1Window::keepOuterSize, restoreOuterSize);
+// - moves the default style after the focus, so that Enter presses the
+//   focused button (form1_window_messages.cpp: defaultFollowsFocus);
+// - paints the labels itself over the bands, and what themed buttons show
+//   behind their corners (labelColours; handle: WM_PRINTCLIENT);
+// - starts without the C runtime (program_entry.cpp, runtime_hooks.cpp).
+//
+// Behaviours of the window system it works around:
+// - wine takes a window manager's late resize reports for the user's
+//   (keepOuterSize);
+// - Windows leaves the focus nowhere after a message box (handle:
+//   WM_ACTIVATE);
+// - under wine a default style moved inside the focus notification does not
+//   stick (command, defaultFollowsFocus);
+// - wine keeps the first stage off the screen until the queue is looked at
+//   (form1_forms.cpp: Win32Forms::repaint);
+// - input that arrived while the install ran would act on the next box at
+//   once (message_box.cpp: showMessageBox);
+// - in its file system: wine's DeleteFileW on a Unix link removes the file
+//   it names (win32_file_system.cpp: removeFile), wine opens a Unix link as
+//   that file (isPlainFileAt, sameEntry), and wine takes a working directory
+//   longer than Windows allows, or a device name (changeDirectory).
 #include "platform/win32/form1_window.h"
 
 #include "platform/win32/dialog_font.h"
