@@ -19,7 +19,7 @@ bool BackingSurface::resize(int width, int height, COLORREF back) {
     OwnedBitmap bitmap;
     {
         const WindowDc screen(nullptr);
-        dc = MemoryDc(screen.get());
+        dc = MemoryDc(CreateCompatibleDC(screen.get()));
         bitmap = OwnedBitmap(CreateCompatibleBitmap(screen.get(), width, height));
     }
     if (!dc.get() || !bitmap.get()) return false;

@@ -25,37 +25,26 @@ private:
     HDC dc_;
 };
 
-// A memory device context like the screen's, deleted.
-class MemoryDc {
-public:
-    MemoryDc() = default;
-    explicit MemoryDc(HDC like) : dc_(CreateCompatibleDC(like)) {}
-    ~MemoryDc() {
-        if (dc_) DeleteDC(dc_);
-    }
-    MemoryDc(MemoryDc&& other) noexcept : dc_(std::exchange(other.dc_, nullptr)) {}
-    MemoryDc& operator=(MemoryDc&& other) noexcept {
-        std::swap(dc_, other.dc_);
-        return *this;
-    }
+// How an owned handle goes: a memory device context by DeleteDC, every
+// other GDI object (font, bitmap, brush) by DeleteObject.
+inline void destroy(HDC dc) {
+    DeleteDC(dc);
+}
+inline void destroy(HGDIOBJ object) {
+    DeleteObject(object);
+}
 
-    HDC get() const { return dc_; }
-
-private:
-    HDC dc_ = nullptr;
-};
-
-// A font, bitmap or brush that is ours to delete.
+// A GDI handle that is ours to delete.
 template <class Handle>
-class GdiObject {
+class Owned {
 public:
-    GdiObject() = default;
-    explicit GdiObject(Handle handle) : handle_(handle) {}
-    ~GdiObject() {
-        if (handle_) DeleteObject(handle_);
+    Owned() = default;
+    explicit Owned(Handle handle) : handle_(handle) {}
+    ~Owned() {
+        if (handle_) destroy(handle_);
     }
-    GdiObject(GdiObject&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
-    GdiObject& operator=(GdiObject&& other) noexcept {
+    Owned(Owned&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+    Owned& operator=(Owned&& other) noexcept {
         std::swap(handle_, other.handle_);
         return *this;
     }
@@ -68,8 +57,9 @@ private:
     Handle handle_ = nullptr;
 };
 
-using OwnedFont = GdiObject<HFONT>;
-using OwnedBitmap = GdiObject<HBITMAP>;
+using MemoryDc = Owned<HDC>;  // from CreateCompatibleDC
+using OwnedFont = Owned<HFONT>;
+using OwnedBitmap = Owned<HBITMAP>;
 
 // An object selected into a device context; the one it replaced goes back
 // in when this ends, so that neither is deleted while selected.
