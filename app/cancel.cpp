@@ -1,11 +1,11 @@
 #include "app/form1_events.h"
-#include "app/form1_layout.h"
+#include "app/upgrade_texts.h"
 
 namespace velk {
 
 void Command2_Click(Forms& form) {
     // Nothing is left to do when the box cannot show: the user asked to stop.
-    static_cast<void>(form.messageBox("Installation Aborted.", kApplicationTitle));
+    static_cast<void>(form.messageBox(kAborted, kApplicationTitle));
     form.end(Outcome::Cancelled);
 }
 

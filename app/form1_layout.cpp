@@ -1,5 +1,6 @@
 #include "app/form1_layout.h"
 
+#include "app/upgrade_texts.h"
 #include "build_settings.h"
 
 namespace velk {
@@ -7,7 +8,7 @@ namespace velk {
 const std::string_view kInitialFolder = VELK_INITIAL_FOLDER;
 
 const FormLayout kForm1 = {
-    "Upgrade Velk",
+    kWindowCaption,
     {60, 345, 8130, 7815},
     true,
     false,
@@ -20,19 +21,12 @@ const FormLayout kForm1 = {
     ControlId::Label4,    // names the folder box
     ControlId::Text1,
     {{
-        {ControlId::Label2, "Label2", ControlKind::Label, 0, 0, 7695, 1095,
-         "This is a very stripped down install program to keep the size minimal. If you don't "
-         "intend to upgrade from Velk 3.0 (nonbeta) or later, press Cancel now. Upgrades from "
-         "Quillomb and older versions of Velk are not supported any more.",
-         0},
-        {ControlId::Label4, "Label4", ControlKind::Label, 0, 1200, 4695, 615,
-         "Please enter the name of the folder in which Velk 3.x is installed. Velk 4 beta 1 "
-         "will be installed into the same place.",
-         4},
+        {ControlId::Label2, "Label2", ControlKind::Label, 0, 0, 7695, 1095, kIntroduction, 0},
+        {ControlId::Label4, "Label4", ControlKind::Label, 0, 1200, 4695, 615, kFolderPrompt, 4},
         {ControlId::Text1, "Text1", ControlKind::TextBox, 4800, 1200, 3135, 375, VELK_INITIAL_FOLDER, 5},
-        {ControlId::Command2, "Command2", ControlKind::CommandButton, 0, 1680, 1935, 495, "<<  &Cancel", 2},
-        {ControlId::Command1, "Command1", ControlKind::CommandButton, 2040, 1680, 2055, 495, "&Install    >>", 1},
-        {ControlId::Label3, "Label3", ControlKind::Label, 4680, 1680, 3255, 375, "Ready to begin", 3},
+        {ControlId::Command2, "Command2", ControlKind::CommandButton, 0, 1680, 1935, 495, kCancelButton, 2},
+        {ControlId::Command1, "Command1", ControlKind::CommandButton, 2040, 1680, 2055, 495, kInstallButton, 1},
+        {ControlId::Label3, "Label3", ControlKind::Label, 4680, 1680, 3255, 375, kReady, 3},
     }},
 };
 

@@ -76,12 +76,14 @@ bool UpgradeRun::check(Result step) {
 }
 
 void UpgradeRun::copyFailure() {
+    // The program ends as failed whether or not the box could show.
     static_cast<void>(form_.messageBox(kCopyFailure, kCopyFailureTitle));
     form_.end(Outcome::Failed);
 }
 
 // The next press must find the new file where this one did, so it starts
-// from the same place.
+// from the same place. This is already the failure's own route: each part
+// goes as far as it can, with nothing further to fall back on.
 void UpgradeRun::folderError() {
     if (!startDir_.empty()) static_cast<void>(files_.changeDirectory(startDir_));
     static_cast<void>(form_.messageBox(kFolderError, kApplicationTitle));

@@ -13,14 +13,24 @@ constexpr std::string_view kCopySuffix = ".setup-new";
 constexpr std::string_view kAsideSuffix = ".setup-old";
 constexpr int kNameAttempts = 3;
 
-std::string scratchName(std::string_view suffix, int attempt) {
-    std::string name(kProgramFile);
-    name += suffix;
-    if (attempt > 0) {
-        name += '-';
-        name += static_cast<char>('1' + attempt);
-    }
+// The program's name, the suffix and, after the plain name, '-' and the
+// rank's number: made at its whole length at once, as no string need grow.
+std::string scratchName(std::string_view suffix, int rank) {
+    std::string name(kProgramFile.size() + suffix.size() + (rank > 0 ? 2 : 0), '-');
+    kProgramFile.copy(name.data(), kProgramFile.size());
+    suffix.copy(name.data() + kProgramFile.size(), suffix.size());
+    if (rank > 0) name.back() = static_cast<char>('1' + rank);
     return name;
+}
+
+// Hands `take` each rank of the scratch names, the plain name first, until
+// it answers anything but NameTaken: the first free one. That answer, or
+// NameTaken when every rank was taken.
+template <typename Take>
+Exclusive firstFreeScratchName(Take take) {
+    Exclusive answer = Exclusive::NameTaken;
+    for (int rank = 0; rank < kNameAttempts && answer == Exclusive::NameTaken; ++rank) answer = take(rank);
+    return answer;
 }
 
 }  // namespace
@@ -28,16 +38,18 @@ std::string scratchName(std::string_view suffix, int attempt) {
 Result ProgramFileSwap::clearLeftovers() {
     const std::string program(kProgramFile);
     bool cleared = true;
-    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        const std::string aside = scratchName(kAsideSuffix, attempt);
+    // Any rank may hold a leftover, so none counts as free: all are cleared.
+    static_cast<void>(firstFreeScratchName([&](int rank) {
+        const std::string aside = scratchName(kAsideSuffix, rank);
         // A run killed between the two renames of a running program's
         // replacement left the old program only here.
         if (files_.renameNoReplace(aside, program) == Exclusive::NameTaken && !files_.removeFile(aside)) {
             static_cast<void>(files_.removeAtRestart(aside));  // the old program still runs
             cleared = false;
         }
-        if (!files_.removeFile(scratchName(kCopySuffix, attempt))) cleared = false;
-    }
+        if (!files_.removeFile(scratchName(kCopySuffix, rank))) cleared = false;
+        return Exclusive::NameTaken;
+    }));
     return cleared;
 }
 
@@ -49,14 +61,13 @@ Result ProgramFileSwap::installNew() {
     if (files_.sameEntry(program, program)) return true;
 
     std::string copy;
-    Exclusive copied = Exclusive::NameTaken;
-    for (int attempt = 0; attempt < kNameAttempts && copied == Exclusive::NameTaken; ++attempt) {
-        copy = scratchName(kCopySuffix, attempt);
-        copied = files_.copyToNew(program, copy, program);
-    }
+    const Exclusive copied = firstFreeScratchName([&](int rank) {
+        copy = scratchName(kCopySuffix, rank);
+        return files_.copyToNew(program, copy, program);
+    });
     if (copied != Exclusive::Done) return false;
     if (!files_.replace(copy, program) && !replaceRunningProgram(copy, program)) {
-        static_cast<void>(files_.removeFile(copy));
+        static_cast<void>(files_.removeFile(copy));  // a copy left behind, the next run clears
         return false;
     }
     // Until the folder is flushed, a power loss may still bring the old
@@ -70,14 +81,13 @@ Result ProgramFileSwap::installNew() {
 // goes at the next restart, or is cleared by the next run.
 Result ProgramFileSwap::replaceRunningProgram(std::string_view copy, std::string_view program) {
     std::string aside;
-    Exclusive moved = Exclusive::NameTaken;
-    for (int attempt = 0; attempt < kNameAttempts && moved == Exclusive::NameTaken; ++attempt) {
-        aside = scratchName(kAsideSuffix, attempt);
-        moved = files_.renameNoReplace(program, aside);
-    }
+    const Exclusive moved = firstFreeScratchName([&](int rank) {
+        aside = scratchName(kAsideSuffix, rank);
+        return files_.renameNoReplace(program, aside);
+    });
     if (moved != Exclusive::Done) return false;
     if (!files_.replace(copy, program)) {
-        static_cast<void>(files_.renameNoReplace(aside, program));
+        static_cast<void>(files_.renameNoReplace(aside, program));  // else the next run puts it back
         return false;
     }
     if (!files_.removeFile(aside)) static_cast<void>(files_.removeAtRestart(aside));

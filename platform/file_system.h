@@ -68,7 +68,7 @@ public:
     // Whether the source path and the entry are one and the same file, both
     // taken themselves and no link followed: a link is never the file it
     // points to.
-    [[nodiscard]] virtual bool sameEntry(const std::string& source, std::string_view name) = 0;
+    virtual Finding sameEntry(const std::string& source, std::string_view name) = 0;
 };
 
 }  // namespace velk

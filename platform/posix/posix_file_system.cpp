@@ -203,7 +203,7 @@ Result PosixFileSystem::removeFile(std::string_view nameView) {
     return entryIs(folder_, name, S_IFREG) && unlinkat(folder_, name.c_str(), 0) == 0;
 }
 
-bool PosixFileSystem::sameEntry(const std::string& source, std::string_view nameView) {
+Finding PosixFileSystem::sameEntry(const std::string& source, std::string_view nameView) {
     const std::string name(nameView);
     struct stat first {};
     struct stat second {};

@@ -21,7 +21,7 @@ public:
     Result flushFolder() override;
     Result removeFile(std::string_view name) override;
     Result removeAtRestart(std::string_view) override { return false; }
-    bool sameEntry(const std::string& source, std::string_view name) override;
+    Finding sameEntry(const std::string& source, std::string_view name) override;
 
 private:
     int folder_ = -1;

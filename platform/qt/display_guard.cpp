@@ -25,8 +25,12 @@ void reportNoDisplay() {
     const QByteArray display = qgetenv("DISPLAY");
     const std::string which = display.isEmpty() ? std::string("DISPLAY is not set")
                                                 : "cannot open display " + display.toStdString();
-    std::fprintf(stderr, "%s: no window system to show the window on (%s); without a desktop, run: xvfb-run %s\n",
-                 program.c_str(), which.c_str(), program.c_str());
+    // The hint names only ways that reach a screen someone can type on: a virtual one would show the window
+    // where no key can reach it, and the program would wait for ever.
+    std::fprintf(stderr,
+                 "%s: no window system to show the window on (%s); run it in a terminal of your desktop, "
+                 "or over ssh -X from one\n",
+                 program.c_str(), which.c_str());
     std::fflush(stderr);
     std::_Exit(EXIT_FAILURE);
 }

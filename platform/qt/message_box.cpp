@@ -33,7 +33,7 @@ public:
 
 // The install does not run the event loop, so what the user pressed or
 // clicked meanwhile waits in the queue and would act the moment the box
-// shows (an Escape during a long copy closing "Installation completed!"
+// shows (an Escape during a long copy closing the box of a completed install
 // unseen). It is delivered here, after a round trip to the window system so
 // that all of it has arrived, and eaten; only what comes after the box
 // appears acts on it.

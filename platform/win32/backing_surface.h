@@ -11,7 +11,7 @@ namespace velk::win32 {
 class BackingSurface {
 public:
     // Keeps what was drawn where the sizes overlap; new area shows `back`.
-    bool resize(int width, int height, COLORREF back);
+    [[nodiscard]] bool resize(int width, int height, COLORREF back);
     // Fills the pixels from (left, top) to (right, bottom), both included.
     void fill(int left, int top, int right, int bottom, COLORREF colour);
     // Copies the part at (x, y) onto `target` at (targetX, targetY).

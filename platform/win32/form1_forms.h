@@ -22,7 +22,8 @@ public:
     Result repaint(ControlId label) override;
     Maybe<std::string> text(ControlId textBox) override;
     Result messageBox(std::string_view prompt, std::string_view title) override;
-    [[noreturn]] void end(Outcome outcome) override;
+    // Out of line: closing the window ends through the same call.
+    [[noreturn, gnu::noinline]] void end(Outcome outcome) override;
 
 private:
     Form1Window& window_;

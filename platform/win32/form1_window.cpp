@@ -100,7 +100,11 @@ bool Form1Window::create() {
     if (!window_) return false;
     resolutionOf(window_, dpiX_, dpiY_);
     font_ = OwnedFont(dialogFont(dpiY_));
-    if (!createControls()) return false;
+    return createControls() && fitSurface();
+}
+
+// New area shows the form's back colour until it is painted.
+bool Form1Window::fitSurface() {
     RECT area{};
     GetClientRect(window_, &area);
     return surface_.resize(area.right, area.bottom, static_cast<COLORREF>(layout_.backColour));
@@ -167,9 +171,9 @@ SIZE Form1Window::outerSize() const {
 void Form1Window::setOuterSize(int width, int height) {
     asked_ = {width, height};
     resizeTo(asked_);
-    RECT area{};
-    GetClientRect(window_, &area);
-    static_cast<void>(surface_.resize(area.right, area.bottom, static_cast<COLORREF>(layout_.backColour)));
+    // A surface that cannot take the new size keeps its old one and what it
+    // shows: the window still paints, at worst a band too few.
+    static_cast<void>(fitSurface());
 }
 
 void Form1Window::resizeTo(SIZE outer) {

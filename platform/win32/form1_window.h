@@ -59,6 +59,8 @@ private:
     [[nodiscard]] bool createControls();
     [[nodiscard]] bool createControl(const ControlLayout& layout);
     int controlIdOf(const ControlLayout& layout) const;
+    // The surface takes the client area's size, keeping what it holds.
+    [[nodiscard]] bool fitSurface();
     // Only for a restored window (WM_SIZE with SIZE_RESTORED).
     void keepOuterSize();
     void restoreOuterSize();

@@ -9,9 +9,9 @@ namespace velk::win32 {
 // Owned by the window, so the window takes no input while the box shows.
 // The install does not look at the queue while it runs, so what the user
 // pressed or clicked meanwhile waits there and would act on the box the
-// moment it shows (an Escape during a long copy closing "Installation
-// completed!" unseen): it goes first, and only what comes after the box
-// appears acts on it.
+// moment it shows (an Escape during a long copy closing the box of a
+// completed install unseen): it goes first, and only what comes after the
+// box appears acts on it.
 bool showMessageBox(HWND owner, std::string_view prompt, std::string_view title) {
     static constexpr UINT kInput[][2] = {
         {WM_KEYFIRST, WM_KEYLAST}, {WM_MOUSEFIRST, WM_MOUSELAST}, {WM_NCMOUSEMOVE, WM_NCXBUTTONDBLCLK}};

@@ -4,7 +4,10 @@
    imports, as it does in a read-only .rdata. ld fills the import and import
    address table directories from the symbols .idata$2, $4, $5 and $6, and
    from a section named .idata only when they are missing, so they are
-   defined here, as image-relative addresses. */
+   defined here, as image-relative addresses. Each function's member of an
+   import library carries four bytes in .idata$7 that only make the linker
+   load the library's head; they are left out, and only the tails' .idata$7,
+   which hold the DLL names, are kept. */
 OUTPUT_FORMAT(pei-i386)
 SECTIONS
 {
@@ -29,7 +32,7 @@ SECTIONS
     KEEP (SORT(*)(.idata$5))
     ".idata$6" = ABSOLUTE(.) - __image_base__;
     KEEP (SORT(*)(.idata$6))
-    KEEP (SORT(*)(.idata$7))
+    KEEP (SORT(EXCLUDE_FILE(*:*s[0-9][0-9][0-9][0-9][0-9].o) *)(.idata$7))
   }
   /* Setup.exe writes no static data; should some come, it has its own
      writable sections. */
@@ -51,6 +54,7 @@ SECTIONS
     *(.drectve)
     *(.note.GNU-stack)
     *(.gnu.lto_*)
+    *(.idata$7)
   }
   .rsrc BLOCK(__section_alignment__) : SUBALIGN(4)
   {

@@ -6,6 +6,8 @@ namespace velk::win32 {
 
 // Each converts in one call into room for the longest result: a UTF-8 byte
 // gives at most one UTF-16 unit, a UTF-16 unit at most three UTF-8 bytes.
+// A filled buffer is cut to its length with erase, never resize: only
+// shortening, it brings none of the strings' growth code into Setup.exe.
 
 std::wstring wideFromUtf8(std::string_view text) {
     const int size = static_cast<int>(text.size());
@@ -13,7 +15,7 @@ std::wstring wideFromUtf8(std::string_view text) {
     const int length = size == 0
                            ? 0
                            : MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, wide.data(), size);
-    wide.resize(static_cast<std::size_t>(length > 0 ? length : 0));
+    wide.erase(static_cast<std::size_t>(length > 0 ? length : 0));
     return wide;
 }
 
@@ -23,7 +25,7 @@ std::string utf8FromWide(std::wstring_view text) {
     const int length = size == 0 ? 0
                                  : WideCharToMultiByte(CP_UTF8, 0, text.data(), size, narrow.data(),
                                                        static_cast<int>(narrow.size()), nullptr, nullptr);
-    narrow.resize(static_cast<std::size_t>(length > 0 ? length : 0));
+    narrow.erase(static_cast<std::size_t>(length > 0 ? length : 0));
     return narrow;
 }
 

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <string_view>
+
 #include "platform/win32/file_copy.h"
 #include "platform/win32/utf.h"
 
@@ -24,7 +26,7 @@ public:
     bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
     HANDLE get() const { return handle_; }
     // Closes now, reporting whether the close worked (writes may fail here).
-    bool close() {
+    [[gnu::noinline]] bool close() {
         const bool closed = CloseHandle(handle_) != 0;
         handle_ = INVALID_HANDLE_VALUE;
         return closed;
@@ -42,14 +44,25 @@ bool toWide(const std::string& path, std::wstring& wide) {
     return !wide.empty();
 }
 
-bool isDirectory(const std::wstring& path) {
+// Out of line, as each helper that more than one place calls: every inlined
+// call of an import costs Setup.exe a relocation.
+[[gnu::noinline]] bool isDirectory(const std::wstring& path) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-bool nameTaken() {
+[[gnu::noinline]] bool nameTaken() {
     const DWORD error = GetLastError();
     return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+}
+
+// The parts one after the other, made at their joint length at once, so
+// that no string has to grow.
+std::wstring joined(std::wstring_view first, std::wstring_view second = {}) {
+    std::wstring text(first.size() + second.size(), L'\0');
+    first.copy(text.data(), first.size());
+    second.copy(text.data() + first.size(), second.size());
+    return text;
 }
 
 // The entry itself, never what a link there points to.
@@ -63,14 +76,14 @@ std::wstring finalPathOf(HANDLE handle) {
     if (needed == 0) return {};
     std::wstring path(needed, L'\0');
     const DWORD length = GetFinalPathNameByHandleW(handle, path.data(), needed, FILE_NAME_NORMALIZED);
-    path.resize(length < needed ? length : 0);
+    path.erase(length < needed ? length : 0);
     return path;
 }
 
 // With a final backslash, so that a name can follow.
 std::wstring folderPathOf(HANDLE folder) {
     std::wstring path = finalPathOf(folder);
-    if (!path.empty() && path.back() != L'\\') path += L'\\';
+    if (!path.empty() && path.back() != L'\\') path = joined(path, L"\\");
     return path;
 }
 
@@ -90,14 +103,15 @@ bool isPlainFileAt(HANDLE entry, const std::wstring& expected) {
 
 // The same for a path: its folder is opened by the path's text.
 bool isPlainFileAtPath(HANDLE entry, const std::wstring& path) {
-    const std::size_t slash = path.find_last_of(L"\\/");
-    const std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
-    const std::wstring folderPath = slash == std::wstring::npos             ? std::wstring(L".")
-                                    : slash == 0 || path[slash - 1] == L':' ? path.substr(0, slash + 1)
-                                                                            : path.substr(0, slash);
-    Handle folder(openEntry(folderPath, 0));
+    const std::wstring_view whole = path;
+    const std::size_t slash = whole.find_last_of(L"\\/");
+    const std::wstring_view name = slash == whole.npos ? whole : whole.substr(slash + 1);
+    const std::wstring_view folderPath = slash == whole.npos                      ? std::wstring_view(L".")
+                                         : slash == 0 || whole[slash - 1] == L':' ? whole.substr(0, slash + 1)
+                                                                                  : whole.substr(0, slash);
+    Handle folder(openEntry(joined(folderPath), 0));
     const std::wstring folderFinal = folder.valid() ? folderPathOf(folder.get()) : std::wstring();
-    return !folderFinal.empty() && isPlainFileAt(entry, folderFinal + name);
+    return !folderFinal.empty() && isPlainFileAt(entry, joined(folderFinal, name));
 }
 
 struct FileState {
@@ -142,7 +156,7 @@ Maybe<std::string> Win32FileSystem::currentDirectory() {
         const DWORD length = GetCurrentDirectoryW(needed, folder.data());
         if (length == 0) return std::nullopt;
         if (length < needed) {
-            folder.resize(length);
+            folder.erase(length);
             return utf8FromWide(folder);
         }
         // The directory changed in between to a longer name: ask again.
@@ -161,7 +175,7 @@ Result Win32FileSystem::changeDirectory(const std::string& folder) {
     std::wstring full(needed, L'\0');
     const DWORD length = GetFullPathNameW(wide.c_str(), needed, full.data(), nullptr);
     if (length == 0 || length >= needed) return false;
-    full.resize(length);
+    full.erase(length);
     const std::size_t withBackslash = full.back() == L'\\' ? length : length + 1;
     return withBackslash < MAX_PATH && isDirectory(full) && SetCurrentDirectoryW(full.c_str());
 }
@@ -185,7 +199,7 @@ bool Win32FileSystem::inFolder(std::string_view name, std::wstring& path) const 
     const std::wstring wide = wideFromUtf8(name);
     if (folder_ == INVALID_HANDLE_VALUE || wide.empty() || wide.find_first_of(L"\\/:") != std::wstring::npos)
         return false;
-    path = path_ + wide;
+    path = joined(path_, wide);
     return true;
 }
 
@@ -271,7 +285,7 @@ Result Win32FileSystem::removeAtRestart(std::string_view name) {
 
 // Both must be plain files at their names: wine opens a Unix link as the file
 // it names, which would make a link to the source look like the source.
-bool Win32FileSystem::sameEntry(const std::string& source, std::string_view name) {
+Finding Win32FileSystem::sameEntry(const std::string& source, std::string_view name) {
     std::wstring first, second;
     if (!toWide(source, first)) return false;
     Handle one(openEntry(first, 0)), other(openPlainFile(name, 0, second));

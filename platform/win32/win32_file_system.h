@@ -27,7 +27,7 @@ public:
     Result flushFolder() override;
     Result removeFile(std::string_view name) override;
     Result removeAtRestart(std::string_view name) override;
-    bool sameEntry(const std::string& source, std::string_view name) override;
+    Finding sameEntry(const std::string& source, std::string_view name) override;
 
 private:
     bool inFolder(std::string_view name, std::wstring& path) const;

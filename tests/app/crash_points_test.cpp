@@ -1,48 +1,23 @@
 #include <gtest/gtest.h>
 
-#include "app/form1_events.h"
-#include "tests/support/memory_file_system.h"
-#include "tests/support/memory_forms.h"
+#include "tests/support/upgrade_world.h"
 
 namespace velk::testing {
 namespace {
 
 using Files = std::map<std::string, std::string>;
 
-constexpr const char* kFolder = "/opt/velk";
 constexpr const char* kAside = "velk.exe.setup-old";
 
-// The start folder and the installation, on a tree that a crash may leave
-// half-way and the next run picks up.
-struct Machine {
-    Machine() : form(transcript, 9600, 7200), files(transcript, "/start") {
-        files.addFile("/start/velk.exe", "new");
-        files.addFolder(kFolder);
-        files.addFile("/opt/velk/velk.exe", "old");
-        form.typeFolder("/opt/velk/");
-    }
-
-    enum class Ending { Crashed, Ended, Returned };
-
+// The upgrade world, on a tree that a crash may leave half-way and the
+// next run picks up.
+struct Machine : UpgradeWorld {
     // A crash after the given number of the run's file operations; 0: none.
     Ending pressInstall(int crashAfter = 0) {
-        static_cast<void>(files.changeDirectory("/start"));  // a restarted installer starts there again
+        static_cast<void>(files.changeDirectory(kStart));  // a restarted installer starts there again
         files.crashAfter(crashAfter);
-        try {
-            Command1_Click(form, files);
-            return Ending::Returned;
-        } catch (const ProgramEnded&) {
-            return Ending::Ended;
-        } catch (const Crashed&) {
-            return Ending::Crashed;
-        }
+        return UpgradeWorld::pressInstall();
     }
-
-    Files installation() const { return files.filesIn(kFolder); }
-
-    Transcript transcript;
-    MemoryForms form;
-    MemoryFileSystem files;
 };
 
 struct CrashPath {
@@ -98,7 +73,7 @@ TEST_P(CrashPointTest, EveryInstantLeavesAWholeProgramAndTheNextRunCleansUp) {
 
 INSTANTIATE_TEST_SUITE_P(Paths, CrashPointTest,
                          ::testing::Values(CrashPath{"Main", false}, CrashPath{"OldProgramRunning", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 }  // namespace
 }  // namespace velk::testing

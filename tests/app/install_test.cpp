@@ -94,17 +94,10 @@ TEST_F(InstallTest, LeftoversOfAKilledRunAreClearedAtTheRemovalStage) {
         {"old program aside, no velk.exe", {{"velk.exe.setup-old-2", "old"}, {"velk.exe.setup-new", "new"}}},
     };
     for (const Case& c : cases) {
-        Transcript log;
-        MemoryForms window(log, 9600, 7200);
-        MemoryFileSystem tree(log, kStart);
-        tree.addFile("/start/velk.exe", "new");
-        tree.addFolder(kFolder);
-        for (const auto& [name, content] : c.before) tree.addFile(std::string(kFolder) + "/" + name, content);
-        window.typeFolder("/opt/velk/");
-        try {
-            Command1_Click(window, tree);
-        } catch (const ProgramEnded&) {
-        }
+        UpgradeWorld world(c.before);
+        const Transcript& log = world.transcript;
+        const MemoryFileSystem& tree = world.files;
+        static_cast<void>(world.pressInstall());  // the checks below say how it ended
         EXPECT_EQ(log.lines().end()[-2], "box [Setup] \"Installation completed!\"") << c.what;
         EXPECT_EQ(tree.filesIn(kFolder), (Files{{"velk.exe", "new"}})) << c.what << "\n" << log.text();
     }
@@ -181,7 +174,7 @@ TEST_P(FolderErrorTest, AsksAgainAfterTheTwentyPercentStage) {
 INSTANTIATE_TEST_SUITE_P(Folders, FolderErrorTest,
                          ::testing::Values(FolderErrorCase{"Missing", "/opt/nothing/"}, FolderErrorCase{"Empty", ""},
                                            FolderErrorCase{"AFile", "/opt/afile"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 }  // namespace
 }  // namespace velk::testing

@@ -98,9 +98,9 @@ TEST_P(RoutingTest, FailedStepTakesItsBranchAndKeepsAWholeProgramFile) {
     EXPECT_EQ(installation(), (Files{{"velk.exe", row.installed}}));
 }
 
-INSTANTIATE_TEST_SUITE_P(EachFailableStep, RoutingTest, ::testing::ValuesIn(kRows), [](const auto& info) {
-    return "Step" + std::to_string(info.param.step) + "_" + info.param.operation + std::to_string(info.param.call) +
-           (info.param.everyCallFromThenOn ? "On" : "");
+INSTANTIATE_TEST_SUITE_P(EachFailableStep, RoutingTest, ::testing::ValuesIn(kRows), [](const auto& instance) {
+    return "Step" + std::to_string(instance.param.step) + "_" + instance.param.operation +
+           std::to_string(instance.param.call) + (instance.param.everyCallFromThenOn ? "On" : "");
 });
 
 // A press after a folder error starts with fresh flags: a removal that

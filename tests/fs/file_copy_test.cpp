@@ -115,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CopyCase{"pipe_to_file_from_the_middle", End::Pipe, End::File, 200000, 1000},
                       CopyCase{"file_to_pipe_from_the_middle", End::File, End::Pipe, 5 * kMiB / 2, 12345},
                       CopyCase{"pipe_to_pipe_empty", End::Pipe, End::Pipe, 0, 0}),
-    [](const ::testing::TestParamInfo<CopyCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<CopyCase>& instance) { return std::string(instance.param.name); });
 
 struct Opened {
     TempTree tree;

@@ -43,7 +43,7 @@ public:
     Result flushFolder() override { return step(), real_.flushFolder(); }
     Result removeFile(std::string_view name) override { return step(), real_.removeFile(name); }
     Result removeAtRestart(std::string_view name) override { return step(), real_.removeAtRestart(name); }
-    bool sameEntry(const std::string& source, std::string_view name) override {
+    Finding sameEntry(const std::string& source, std::string_view name) override {
         return step(), real_.sameEntry(source, name);
     }
 

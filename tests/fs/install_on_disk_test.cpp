@@ -41,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(Folders, FolderTextTest,
                                            FolderCase{"DotSegments", "Velk", "start/../Velk/."},
                                            FolderCase{"NonAsciiAndSpaces", "Prögramme/Vélk 3 ß",
                                                       "Prögramme/Vélk 3 ß/"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(DiskInstallTest, FolderWithoutOldFileGetsTheNewOne) {
     ASSERT_EQ(unlink(tree.path("Velk/velk.exe").c_str()), 0);
@@ -187,7 +187,7 @@ TEST_P(BadFolderTest, IsAFolderErrorAndTouchesNothing) {
 INSTANTIATE_TEST_SUITE_P(Texts, BadFolderTest,
                          ::testing::Values(BadFolder{"Empty", ""}, BadFolder{"Missing", "nowhere/"},
                                            BadFolder{"AFile", "a file"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 // A folder the user may not write: removal and copy both fail, and the old
 // file stays. Root may write anywhere, so then the run happens in a child

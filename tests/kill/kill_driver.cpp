@@ -7,24 +7,18 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "app/form1_events.h"
 #include "platform/posix/posix_file_system.h"
+#include "tests/support/null_forms.h"
 
 namespace velk {
 namespace {
 
-class ScriptedForms final : public Forms {
+class ScriptedForms final : public testing::NullForms {
 public:
-    explicit ScriptedForms(std::string folder) : folder_(std::move(folder)) {}
-
-    Twip screenWidth() const override { return 9600; }
-    Twip screenHeight() const override { return 7200; }
-    void setWidth(Twip) override {}
-    void setHeight(Twip) override {}
-    double Width() const override { return 9600; }
-    double Height() const override { return 7200; }
-    void Line(Twip, Twip, Twip, Twip, Colour) override {}
+    explicit ScriptedForms(std::string folder) : NullForms(std::move(folder)) {}
 
     Result setCaption(ControlId, std::string_view) override {
         if (!announced_) {
@@ -34,13 +28,9 @@ public:
         }
         return true;
     }
-    Result repaint(ControlId) override { return true; }
-    Maybe<std::string> text(ControlId) override { return folder_; }
-    Result messageBox(std::string_view, std::string_view) override { return true; }
     [[noreturn]] void end(Outcome outcome) override { _exit(outcome == Outcome::Installed ? 0 : 2); }
 
 private:
-    std::string folder_;
     bool announced_ = false;
 };
 

@@ -66,8 +66,9 @@ TEST_P(WindowGradientTest, PaintsSixtyThreeBandsFromPureBlueDown) {
     PaintGradient(target, red, green, blueValue, -1);
 
     ASSERT_EQ(target.boxes.size(), 63u);
-    for (int k = 1; k <= 63; ++k) {
-        const Box& band = target.boxes[k - 1];
+    int k = 0;  // the painter's own band number, from 1
+    for (const Box& band : target.boxes) {
+        ++k;
         SCOPED_TRACE("band " + std::to_string(k));
         EXPECT_EQ(band.x1, 0);
         EXPECT_EQ(band.x2, c.width);
@@ -241,10 +242,13 @@ TEST(ColourTest, ComponentsFallByFourAndStopAtZeroEach) {
 
     PaintGradient(target, red, green, blueValue, -1);
 
-    for (int k = 1; k <= 63; ++k) {
+    ASSERT_EQ(target.boxes.size(), 63u);
+    int k = 0;
+    for (const Box& band : target.boxes) {
+        ++k;
         const int r = k <= 25 ? 100 - 4 * (k - 1) : 0;
         const int g = k <= 13 ? 50 - 4 * (k - 1) : 0;
-        EXPECT_EQ(target.boxes[k - 1].colour, rgb(r, g, 255 - 4 * (k - 1))) << "band " << k;
+        EXPECT_EQ(band.colour, rgb(r, g, 255 - 4 * (k - 1))) << "band " << k;
     }
     EXPECT_EQ(red, 0);
     EXPECT_EQ(green, 0);

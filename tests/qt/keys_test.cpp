@@ -89,7 +89,9 @@ TEST_P(KeyTable, PressesTheButtonItShould) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, KeyTable, ::testing::ValuesIn(kKeyCases),
-                         [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<KeyCase>& instance) {
+                             return std::string(instance.param.name);
+                         });
 
 std::string focusName() {
     QWidget* focused = QApplication::focusWidget();

@@ -99,7 +99,9 @@ TEST_P(LabelFit, LongLabelsShowTheirWholeTextsInAnEightPointFont) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Resolutions, LabelFit, ::testing::ValuesIn(kFitCases),
-                         [](const ::testing::TestParamInfo<FitCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<FitCase>& instance) {
+                             return std::string(instance.param.name);
+                         });
 
 }  // namespace
 }  // namespace velk::qt_testing

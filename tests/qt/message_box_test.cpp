@@ -81,7 +81,9 @@ TEST_P(MessageBoxes, ShowTheTextWithOneOkAndNoIconAndBlockTheWindowUntilDismisse
 }
 
 INSTANTIATE_TEST_SUITE_P(Boxes, MessageBoxes, ::testing::ValuesIn(kBoxCases),
-                         [](const ::testing::TestParamInfo<BoxCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<BoxCase>& instance) {
+                             return std::string(instance.param.name);
+                         });
 
 TEST(WindowSystemClose, EndsTheProgramWithNoMessageAndNoFileTouched) {
     StartFolder folder;

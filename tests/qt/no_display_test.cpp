@@ -37,12 +37,15 @@ TEST_P(NoDisplay, SaysSoInOneLineAndFails) {
     EXPECT_NE(WEXITSTATUS(status), 0);
     EXPECT_EQ(output.find('\n'), output.size() - 1) << output;
     EXPECT_NE(output.find(c.reason), std::string::npos) << output;
-    EXPECT_NE(output.find(std::string("xvfb-run ") + VELK_SETUP_PATH), std::string::npos) << output;
+    EXPECT_NE(output.find("run it in a terminal of your desktop, or over ssh -X from one"), std::string::npos)
+        << output;
+    EXPECT_EQ(output.find("xvfb-run"), std::string::npos)
+        << "a virtual screen leaves the window waiting for ever: " << output;
 }
 
 INSTANTIATE_TEST_SUITE_P(Start, NoDisplay, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<NoDisplayCase>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<NoDisplayCase>& instance) {
+                             return std::string(instance.param.name);
                          });
 
 }  // namespace

@@ -116,7 +116,9 @@ TEST_P(Bands, FillTheClientAreaAtDevicePixelsAndShowBehindTheLabels) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, Bands, ::testing::ValuesIn(kBandCases),
-                         [](const ::testing::TestParamInfo<BandCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<BandCase>& instance) {
+                             return std::string(instance.param.name);
+                         });
 
 // After a change the label must look as if it had never shown anything else.
 struct ChangeCase {
@@ -171,7 +173,9 @@ TEST_P(LabelChange, LooksLikeAFreshWindowShowingOnlyTheNewText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, LabelChange, ::testing::ValuesIn(kChangeCases),
-                         [](const ::testing::TestParamInfo<ChangeCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<ChangeCase>& instance) {
+                             return std::string(instance.param.name);
+                         });
 
 }  // namespace
 }  // namespace velk::qt_testing

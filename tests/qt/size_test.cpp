@@ -68,7 +68,9 @@ TEST_P(ScreenSizes, AfterLoadTheFrameCoversTheScreenAndControlsKeepTheirTwips) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ScreenSizes, ::testing::ValuesIn(kScreenCases),
-                         [](const ::testing::TestParamInfo<ScreenCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<ScreenCase>& instance) {
+                             return std::string(instance.param.name);
+                         });
 
 std::string pixelLine(const char* what, const QImage& image, QPoint at) {
     const QColor colour = image.pixelColor(at);

@@ -5,6 +5,7 @@
 #include <QLabel>
 
 #include "app/form1_layout.h"
+#include "platform/qt/qt_text.h"
 #include "tests/qt/start_folder.h"
 #include "tests/qt/window_child.h"
 
@@ -20,9 +21,9 @@ TEST(Stacking, LabelsLieUnderTheControlsTheyOverlap) {
             if (auto* widget = qobject_cast<QWidget*>(child); widget && !widget->isWindow()) bottomFirst.append(widget);
         for (const ControlLayout& label : kForm1.controls) {
             if (label.kind != ControlKind::Label) continue;
-            QWidget* under = window.findChild<QWidget*>(QString::fromUtf8(label.name.data(), label.name.size()));
+            QWidget* under = window.findChild<QWidget*>(toQString(label.name));
             for (const ControlLayout& other : kForm1.controls) {
-                QWidget* over = window.findChild<QWidget*>(QString::fromUtf8(other.name.data(), other.name.size()));
+                QWidget* over = window.findChild<QWidget*>(toQString(other.name));
                 if (other.kind == ControlKind::Label || !under->geometry().intersects(over->geometry())) continue;
                 scene.report("overlap " + std::string(label.name) + " " + std::string(other.name) + " " +
                              (bottomFirst.indexOf(under) < bottomFirst.indexOf(over) ? "under" : "over"));

@@ -164,7 +164,7 @@ Result MemoryFileSystem::removeAtRestart(std::string_view name) {
     return done(true);
 }
 
-bool MemoryFileSystem::sameEntry(const std::string& source, std::string_view name) {
+Finding MemoryFileSystem::sameEntry(const std::string& source, std::string_view name) {
     const std::string entry = inHeld(name);
     const bool same = isFile(resolve(source)) && resolve(source) == entry;
     return done(transcript_.record("sameEntry", "sameEntry " + source + " " + entry + (same ? " yes" : " no")) && same);

@@ -49,7 +49,7 @@ public:
     Result flushFolder() override;
     Result removeFile(std::string_view name) override;
     Result removeAtRestart(std::string_view name) override;
-    bool sameEntry(const std::string& source, std::string_view name) override;
+    Finding sameEntry(const std::string& source, std::string_view name) override;
 
 private:
     std::string resolve(const std::string& path) const;

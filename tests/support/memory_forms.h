@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/forms.h"
+#include "tests/support/null_forms.h"
 #include "tests/support/transcript.h"
 
 namespace velk::testing {
@@ -18,7 +18,7 @@ struct Box {
 
 // The window in memory. Its size setters run the real Resize handler, as a
 // window system raises Resize inside the change of size.
-class MemoryForms final : public Forms {
+class MemoryForms final : public NullForms {
 public:
     MemoryForms(Transcript& transcript, Twip screenWidth, Twip screenHeight);
 

@@ -174,7 +174,7 @@ VELK_TEST(sameEntryComparesIdentityNotText) {
         {"a path for a name", root + "\\d\\a", root + "\\d\\a", false},
         {"empty texts", "", "", false},
     };
-    for (const Case& c : cases) CHECK_EQ(tree.files.sameEntry(c.a, c.b), c.expected, c.what);
+    for (const Case& c : cases) CHECK_EQ(static_cast<bool>(tree.files.sameEntry(c.a, c.b)), c.expected, c.what);
 }
 
 VELK_TEST(changeDirectoryGoesOnlyIntoFolders) {

@@ -2,32 +2,24 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
 
 #include "app/form1_events.h"
+#include "tests/support/null_forms.h"
 
 namespace velk::wintest {
 
 // Just enough of a window for the Install handler. end() must not return
 // and there are no exceptions to leave with, so the handler runs on a thread
 // of its own that end() finishes; what that skips is freed with the process.
-class ThreadForms final : public Forms {
+class ThreadForms final : public testing::NullForms {
 public:
-    explicit ThreadForms(std::string folderText) : folderText_(std::move(folderText)) {}
-
-    Twip screenWidth() const override { return 9600; }
-    Twip screenHeight() const override { return 7200; }
-    void setWidth(Twip width) override { width_ = width; }
-    void setHeight(Twip height) override { height_ = height; }
-    double Width() const override { return width_; }
-    double Height() const override { return height_; }
-    void Line(Twip, Twip, Twip, Twip, Colour) override {}
+    explicit ThreadForms(std::string folderText) : NullForms(std::move(folderText)) {}
 
     Result setCaption(ControlId label, std::string_view text) override {
         if (label == ControlId::Label3) status_ = text;
         return true;
     }
-    Result repaint(ControlId) override { return true; }
-    Maybe<std::string> text(ControlId) override { return folderText_; }
     Result messageBox(std::string_view, std::string_view title) override {
         lastBoxTitle_ = title;
         return true;
@@ -58,9 +50,7 @@ private:
         return 0;
     }
 
-    std::string folderText_;
     FileSystem* files_ = nullptr;
-    double width_ = 0, height_ = 0;
     std::string lastBoxTitle_, status_;
     bool ended_ = false;
 };
