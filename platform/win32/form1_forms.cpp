@@ -38,9 +38,7 @@ double Win32Forms::Height() const {
 
 // A colour is laid out as COLORREF is: red in the low byte.
 void Win32Forms::Line(Twip x1, Twip y1, Twip x2, Twip y2, Colour colour) {
-    window_.fillBox(window_.pixelsX(std::min(x1, x2)), window_.pixelsY(std::min(y1, y2)),
-                    window_.pixelsX(std::max(x1, x2)), window_.pixelsY(std::max(y1, y2)),
-                    static_cast<COLORREF>(colour) & 0xFFFFFF);
+    window_.fillBox(x1, y1, x2, y2, static_cast<COLORREF>(colour) & 0xFFFFFF);
 }
 
 // A screen reader announces each stage from the name change.

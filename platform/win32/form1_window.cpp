@@ -27,6 +27,8 @@
 //   longer than Windows allows, or a device name (changeDirectory).
 #include "platform/win32/form1_window.h"
 
+#include <algorithm>
+
 #include "platform/win32/dialog_font.h"
 #include "platform/win32/utf.h"
 #include "platform/window_events.h"
@@ -59,6 +61,13 @@ NativeKind nativeKindOf(const ControlLayout& control, bool isDefault) {
         }
     }
     return {L"STATIC", kChild, 0};
+}
+
+// Install and Cancel carry the ids that the dialog keys send.
+int controlIdOf(const FormLayout& layout, const ControlLayout& control) {
+    if (control.id == layout.defaultButton) return IDOK;
+    if (control.id == layout.cancelButton) return IDCANCEL;
+    return 100 + static_cast<int>(control.id);
 }
 
 void resolutionOf(HWND window, int& dpiX, int& dpiY) {
@@ -127,20 +136,13 @@ bool Form1Window::createControls() {
     return true;
 }
 
-// Install and Cancel carry the ids that the dialog keys send.
-int Form1Window::controlIdOf(const ControlLayout& control) const {
-    if (control.id == layout_.defaultButton) return IDOK;
-    if (control.id == layout_.cancelButton) return IDCANCEL;
-    return 100 + static_cast<int>(control.id);
-}
-
 bool Form1Window::createControl(const ControlLayout& control) {
     const NativeKind native = nativeKindOf(control, control.id == layout_.defaultButton);
     const std::wstring text = wideFromUtf8(control.text);
     HWND created = CreateWindowExW(native.exStyle, native.className, text.c_str(), native.style, pixelsX(control.left),
                                    pixelsY(control.top), pixelsX(control.width), pixelsY(control.height), window_,
-                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(controlIdOf(control))), instance_,
-                                   nullptr);
+                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(controlIdOf(layout_, control))),
+                                   instance_, nullptr);
     if (!created) return false;
     if (font_.get()) SendMessageW(created, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
     if (control.kind == ControlKind::TextBox) SendMessageW(created, EM_SETLIMITTEXT, 0, 0);
@@ -148,7 +150,7 @@ bool Form1Window::createControl(const ControlLayout& control) {
     return true;
 }
 
-int Form1Window::run() {
+void Form1Window::run() {
     formLoaded(forms_);
     ShowWindow(window_, SW_SHOW);
     UpdateWindow(window_);
@@ -159,7 +161,7 @@ int Form1Window::run() {
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
-    return 0;
+    ExitProcess(0);
 }
 
 SIZE Form1Window::outerSize() const {
@@ -205,7 +207,11 @@ void Form1Window::restoreOuterSize() {
     resizeTo(asked_);
 }
 
-void Form1Window::fillBox(int left, int top, int right, int bottom, COLORREF colour) {
+void Form1Window::fillBox(Twip x1, Twip y1, Twip x2, Twip y2, COLORREF colour) {
+    const int left = pixelsX(std::min(x1, x2));
+    const int right = pixelsX(std::max(x1, x2));
+    const int top = pixelsY(std::min(y1, y2));
+    const int bottom = pixelsY(std::max(y1, y2));
     surface_.fill(left, top, right, bottom, colour);
     const RECT changed{left, top, right + 1, bottom + 1};
     // The labels show the surface behind their text, so they repaint too.

@@ -24,15 +24,16 @@ public:
     [[nodiscard]] bool create();
     // Runs Load, shows the window with the focus where the layout puts it,
     // handles messages until the program ends.
-    int run();
+    [[noreturn]] void run();
 
     HWND handle() const { return window_; }
     HWND control(ControlId id) const { return controls_[static_cast<std::size_t>(id)]; }
     [[gnu::noinline]] SIZE outerSize() const;  // pixels
     // Outer size in pixels; the surface follows, the bands are the caller's.
     void setOuterSize(int width, int height);
-    // Fills the pixels between two corners, both included, and shows them.
-    void fillBox(int left, int top, int right, int bottom, COLORREF colour);
+    // A box between two corners in client twips, drawn on the backing
+    // surface and shown.
+    void fillBox(Twip x1, Twip y1, Twip x2, Twip y2, COLORREF colour);
 
     // Twips to pixels and back at the window's real resolution. Kept out of
     // line, as is outerSize: each inlined system call costs Setup.exe a call
@@ -58,7 +59,6 @@ private:
     [[nodiscard]] bool registerClass();
     [[nodiscard]] bool createControls();
     [[nodiscard]] bool createControl(const ControlLayout& layout);
-    int controlIdOf(const ControlLayout& layout) const;
     // The surface takes the client area's size, keeping what it holds.
     [[nodiscard]] bool fitSurface();
     // Only for a restored window (WM_SIZE with SIZE_RESTORED).

@@ -66,7 +66,8 @@ using OwnedBitmap = Owned<HBITMAP>;
 class Selection {
 public:
     Selection() = default;
-    Selection(HDC dc, HGDIOBJ object) : dc_(dc), previous_(dc ? SelectObject(dc, object) : nullptr) {}
+    // A null DC or object selects nothing, and so restores nothing.
+    Selection(HDC dc, HGDIOBJ object) : dc_(dc), previous_(SelectObject(dc, object)) {}
     ~Selection() {
         if (previous_) SelectObject(dc_, previous_);
     }

@@ -6,11 +6,13 @@
 
 namespace velk {
 
+// The program ends inside, at once, whichever way it ends: what is made here
+// is never taken down, as the process goes with it.
 int startForms(int, char**, const FormLayout& layout) {
     win32::Win32FileSystem files;
     win32::Form1Window form(GetModuleHandleW(nullptr), layout, files);
-    if (!form.create()) return 1;
-    return form.run();
+    if (!form.create()) ExitProcess(1);
+    form.run();
 }
 
 }  // namespace velk
