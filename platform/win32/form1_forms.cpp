@@ -43,9 +43,10 @@ void Win32Forms::Line(Twip x1, Twip y1, Twip x2, Twip y2, Colour colour) {
 
 // A screen reader announces each stage from the name change.
 Result Win32Forms::setCaption(ControlId label, std::string_view text) {
+    HWND target = window_.control(label);
     const std::wstring wide = wideFromUtf8(text);
-    if (!SetWindowTextW(window_.control(label), wide.c_str())) return false;
-    NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, window_.control(label), OBJID_WINDOW, CHILDID_SELF);
+    if (!SetWindowTextW(target, wide.c_str())) return false;
+    NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, target, OBJID_WINDOW, CHILDID_SELF);
     return true;
 }
 

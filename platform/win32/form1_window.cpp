@@ -219,9 +219,10 @@ void Form1Window::fillBox(Twip x1, Twip y1, Twip x2, Twip y2, COLORREF colour) {
 }
 
 bool Form1Window::isLabel(HWND window) const {
+    bool label = false;
     for (const ControlLayout& control : layout_.controls)
-        if (control.kind == ControlKind::Label && this->control(control.id) == window) return true;
-    return false;
+        label |= control.kind == ControlKind::Label && this->control(control.id) == window;
+    return label;
 }
 
 }  // namespace velk::win32
