@@ -155,13 +155,12 @@ void Form1Window::run() {
     ShowWindow(window_, SW_SHOW);
     UpdateWindow(window_);
     SetFocus(control(layout_.firstFocus));
-    MSG message;
-    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    for (MSG message; GetMessageW(&message, nullptr, 0, 0) > 0;) {
         if (IsDialogMessageW(window_, &message)) continue;
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
-    ExitProcess(0);
+    ExitProcess(0);  // the queue ended: every other end is the program's own
 }
 
 SIZE Form1Window::outerSize() const {
