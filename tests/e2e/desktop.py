@@ -4,7 +4,10 @@ import re
 import shutil
 import subprocess
 import tempfile
+import threading
 import time
+
+from x_ping import Pinger
 
 
 class Desktop:
@@ -12,6 +15,7 @@ class Desktop:
 
     def __init__(self, width=1024, height=768):
         self.width, self.height = width, height
+        self.last_seen = ""  # what the last wait that failed saw instead
         self._home = tempfile.mkdtemp(prefix="velk-desktop-")
         self._auth = os.path.join(self._home, "Xauthority")
         open(self._auth, "w").close()
@@ -31,6 +35,7 @@ class Desktop:
         self._wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self._wait_for_window_manager()
+        self._pinger = Pinger(self.display)
         self._map_extra_keysyms()
         self._wait_until_windows_are_managed()
 
@@ -60,16 +65,20 @@ class Desktop:
             probe.terminate()
             probe.wait()
             if seen:
-                self._wait_until_gone(self._PROBE_TITLE)
+                self.wait_until_gone(self._PROBE_TITLE)
                 return
         raise RuntimeError("the window manager maps no window")
 
-    def _wait_until_gone(self, title, timeout=10):
+    def wait_until_gone(self, title, timeout=10):
         deadline = time.time() + timeout
-        while self.windows_named(title) and time.time() < deadline:
+        while self.windows_named(title):
+            if time.time() >= deadline:
+                raise RuntimeError(f"the window {title!r} stayed on the screen: {self.visible_window_names()}")
             time.sleep(0.05)
 
     def close(self):
+        if getattr(self, "_pinger", None):
+            self._pinger.close()
         for process in (self._wm, self._xvfb):
             process.terminate()
             try:
@@ -128,18 +137,32 @@ class Desktop:
                 ids = self.windows_named(title)
                 if ids:
                     return title, ids[0]
-            time.sleep(0.2)
+            time.sleep(0.05)
         return None, None
 
+    def caught_up(self, window, timeout=15):
+        """Whether the window's program has taken in all that was sent to it
+        before: two pings answered in turn, as the first answer may come
+        before the program has acted on the events read with it, the second
+        only once it has come back for more."""
+        deadline = time.monotonic() + timeout
+        return all(self._pinger.answered(window, max(0.0, deadline - time.monotonic())) for _ in range(2))
+
     def activate(self, window, timeout=15):
-        """Gives the window the input focus and waits until it has it."""
+        """Gives the window the input focus and waits until it has it and its
+        program has taken that in (its own focus settled inside it)."""
         deadline = time.time() + timeout
+        active = None
         while time.time() < deadline:
             self.xdotool("windowactivate", "--sync", window)
-            if self.xdotool("getactivewindow") == window:
-                time.sleep(0.3)
-                return True
-            time.sleep(0.3)
+            active = self.xdotool("getactivewindow")
+            if active == window:
+                if self.caught_up(window, max(0.0, deadline - time.time())):
+                    return True
+                self.last_seen = f"window {window} was active, but its program did not answer"
+                return False
+            time.sleep(0.1)
+        self.last_seen = f"the active window stayed {active}, not {window}"
         return False
 
     def size_of(self, window):
@@ -156,9 +179,10 @@ class Desktop:
         self.xdotool("windowsize", window, str(width), str(height))
 
     def key(self, *keys):
+        # The X server hands the keys over in order, and xdotool returns once
+        # it has: nothing to wait for between them.
         for key in keys:
             self.xdotool("key", "--clearmodifiers", key)
-            time.sleep(0.15)
 
     # Characters outside ASCII go in by keysym: `xdotool type` garbles them.
     _KEYSYMS = {"é": "eacute", "ö": "odiaeresis", "ü": "udiaeresis", "ß": "ssharp", "å": "aring",
@@ -189,7 +213,24 @@ class Desktop:
                 ascii_run += char
         if ascii_run:
             self.xdotool("type", "--delay", "20", ascii_run)
-        time.sleep(0.2)
+
+    def clipboard(self, text):
+        """The clipboard holding `text` for as long as the returned context lasts."""
+        return _Clipboard(self.env, text)
+
+    def clipboard_holds(self, text, timeout=10):
+        """Waits until the clipboard serves `text`: True, or what it served last
+        (None for nothing), cut short."""
+        deadline = time.time() + timeout
+        while True:
+            served = subprocess.run(["xclip", "-selection", "clipboard", "-o"], env=self.env,
+                                    capture_output=True, timeout=timeout)
+            held = served.stdout.decode(errors="replace") if served.returncode == 0 else None
+            if held == text:
+                return True
+            if time.time() >= deadline:
+                return held if held is None or len(held) <= 80 else held[:80] + "..."
+            time.sleep(0.05)
 
     def screenshot(self, path):
         subprocess.run(["import", "-window", "root", path], env=self.env, check=True,
@@ -201,3 +242,48 @@ class Desktop:
                              capture_output=True, text=True, check=True).stdout
         match = re.search(r"\((\d+),(\d+),(\d+)", out.splitlines()[-1])
         return tuple(int(v) for v in match.groups())
+
+
+class _Clipboard:
+    """xclip serving a text (to every request: wine asks for the formats
+    first), counting the requests for its data that it has served."""
+
+    _SERVED = re.compile(rb"Waiting for selection request number (\d+)")
+
+    def __init__(self, env, text):
+        self._process = subprocess.Popen(["xclip", "-selection", "clipboard", "-i", "-verbose"],
+                                         stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                         stderr=subprocess.STDOUT, env=env)
+        self._process.stdin.write(text.encode())
+        self._process.stdin.close()
+        self._served = 0
+        self._lock = threading.Lock()
+        self._reader = threading.Thread(target=self._read, daemon=True)
+        self._reader.start()
+
+    def _read(self):
+        for line in self._process.stdout:
+            match = self._SERVED.search(line)
+            if match:
+                with self._lock:
+                    self._served = int(match.group(1)) - 1
+
+    def requests(self):
+        with self._lock:
+            return self._served
+
+    def wait_for_requests(self, count, timeout=15):
+        deadline = time.time() + timeout
+        while self.requests() < count:
+            if time.time() >= deadline:
+                return False
+            time.sleep(0.02)
+        return True
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self._process.kill()
+        self._process.wait()
+        self._reader.join()

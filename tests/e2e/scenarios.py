@@ -10,14 +10,14 @@ import tempfile
 import time
 
 from desktop import Desktop
+from exit_statuses import posix_statuses
 from programs import LinuxProgram, WineProgram
 
 NEW = b"new velk program\n"
 OLD = b"old velk program\n"
 MAIN_TITLE = "Upgrade Velk"
-# Setup.exe ends with 1602 (cancelled) or 1603 (failed); a POSIX parent sees
-# their low byte, which is what velk-setup returns.
-EXIT_STATUS = {"installed": 0, "cancelled": 1602 & 0xFF, "failed": 1603 & 0xFF}
+# Both forms end with their outcome's status; a POSIX parent sees its low byte.
+EXIT_STATUS = posix_statuses()
 
 
 class Failed(Exception):
@@ -52,6 +52,16 @@ class Run:
         self.desktop.screenshot(path)
         return path
 
+    def wait_for_shot(self, name, looks_right, timeout=15):
+        """Screenshots until one looks right (the window drawn, as the window
+        system shows it some time after the program has drawn): the last one."""
+        deadline = time.time() + timeout
+        while True:
+            shot = self.screenshot(name)
+            if looks_right(shot) or time.time() >= deadline:
+                return shot
+            time.sleep(0.1)
+
     def launch(self):
         # The program's own output goes beside the screenshots: when its window
         # never comes, that is all there is to tell why.
@@ -59,8 +69,8 @@ class Run:
         self.process = self.program.start(self.desktop, self.start_folder, self.log)
         title, self.window = self.desktop.wait_for_window([MAIN_TITLE], timeout=90)
         check(self.window, "the installer window did not appear")
-        check(self.desktop.activate(self.window), "the installer window did not take the focus")
-        time.sleep(1.0)  # the program may still be settling its first focus
+        check(self.desktop.activate(self.window),
+              f"the installer window did not take the focus: {self.desktop.last_seen}")
 
     def enter_folder(self, text):
         """From the focus on Install (at start) Tab twice reaches the folder box,
@@ -74,7 +84,7 @@ class Run:
         return box
 
     def dismiss(self, box):
-        check(self.desktop.activate(box), "the message box did not take the focus")
+        check(self.desktop.activate(box), f"the message box did not take the focus: {self.desktop.last_seen}")
         self.desktop.key("Return")
 
     def expect_end(self, ending, timeout=20):
@@ -87,8 +97,11 @@ class Run:
               f"the program ended with status {status}, not {EXIT_STATUS[ending]} for {ending}")
 
     def expect_running(self):
-        time.sleep(1.0)
+        """The program took in the keys so far and is still there: had the last
+        one ended it, it would not have answered."""
+        answered = self.desktop.caught_up(self.window)
         check(self.process.poll() is None, "the program ended, but should wait for a new folder")
+        check(answered, "the program neither ended nor answered its window")
 
     def installed(self):
         return read(os.path.join(self.install, "velk.exe"))
@@ -149,6 +162,11 @@ def read(path):
             return f.read()
     except OSError:
         return None
+
+
+def is_top_band(rgb):
+    r, g, b = rgb
+    return r <= 8 and g <= 8 and b >= 230
 
 
 def expect_installed(run):
@@ -260,8 +278,8 @@ def scenario_close_window(run):
 def scenario_gradient_on_screen(run):
     """The bands are on screen behind the window: blue at the top, darker below."""
     run.launch()
-    shot = run.screenshot("gradient.png")
     x = run.desktop.width - 24  # right of every control
+    shot = run.wait_for_shot("gradient.png", lambda shot: is_top_band(run.desktop.pixel(shot, x, 60)))
     top = run.desktop.pixel(shot, x, 60)
     middle = run.desktop.pixel(shot, x, run.desktop.height // 2)
     bottom = run.desktop.pixel(shot, x, run.desktop.height - 60)
@@ -339,30 +357,27 @@ def scenario_device_name(run):
     correct_the_folder(run)
 
 
-def paste_into_folder_box(run, text):
+def launch_and_paste(run, text):
     """Typing tens of thousands of keys takes minutes: the text goes in through
-    the clipboard instead, which xclip serves (to every request: wine asks for
-    the formats first) until it is stopped."""
-    clip = subprocess.Popen(["xclip", "-selection", "clipboard", "-i", "-quiet"],
-                            stdin=subprocess.PIPE, env=run.desktop.env,
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    try:
-        clip.stdin.write(text.encode())
-        clip.stdin.close()
-        time.sleep(0.5)
+    the clipboard instead. It is served before the program starts, so that
+    wine's clipboard has taken note of it by the time the window shows, and
+    the paste counts as done once the program has fetched the text."""
+    with run.desktop.clipboard(text) as clipboard:
+        served = run.desktop.clipboard_holds(text)
+        check(served is True, f"the clipboard never held the text: it held {served!r}")
+        before = clipboard.requests()
+        run.launch()
         run.desktop.key("Tab", "Tab", "ctrl+v")
-        time.sleep(1.0)
-    finally:
-        clip.kill()
-        clip.wait()
+        check(clipboard.wait_for_requests(before + 1),
+              f"the program never fetched the pasted text ({clipboard.requests() - before} requests)")
+        check(run.desktop.caught_up(run.window), "the program did not take in the paste")
 
 
 def install_with_long_text(run, length):
     """Backslashes after the folder name the same folder, however many."""
     text = run.program.folder_text(run.install)
     text += "\\" * (length - len(text))
-    run.launch()
-    paste_into_folder_box(run, text)
+    launch_and_paste(run, text)
     expect_installed(run)
 
 
@@ -382,8 +397,7 @@ def scenario_long_folder_1100(run):
         deep = os.path.join(deep, "d" * 100)
     os.makedirs(deep)
     write(os.path.join(deep, "velk.exe"), OLD)
-    run.launch()
-    paste_into_folder_box(run, run.program.folder_text(deep))
+    launch_and_paste(run, run.program.folder_text(deep))
     run.desktop.key("Return")
     run.dismiss(run.expect_box("Setup"))
     run.expect_running()
@@ -403,13 +417,13 @@ def scenario_keeps_its_size_when_shrunk(run):
     run.desktop.resize_from_outside(run.window, 400, 300)
     deadline = time.time() + 15
     while time.time() < deadline and run.desktop.size_of(run.window) != size:
-        time.sleep(0.2)
+        time.sleep(0.05)
     check(run.desktop.size_of(run.window) == size,
           f"the window stayed at {run.desktop.size_of(run.window)}, not {size}")
-    time.sleep(0.5)
-    shot = run.screenshot("regrown.png")
-    r, g, b = run.desktop.pixel(shot, run.desktop.width - 24, 60)
-    check(r <= 8 and g <= 8 and b >= 230, f"the top right pixel {(r, g, b)} is not the top band")
+    top_right = (run.desktop.width - 24, 60)
+    shot = run.wait_for_shot("regrown.png", lambda shot: is_top_band(run.desktop.pixel(shot, *top_right)))
+    r, g, b = run.desktop.pixel(shot, *top_right)
+    check(is_top_band((r, g, b)), f"the top right pixel {(r, g, b)} is not the top band")
 
 
 # A new program of a GiB, so that the copy lasts long enough to act during it:
@@ -468,9 +482,11 @@ def scenario_escape_during_long_copy(run):
     run.desktop.key("Escape")
     check(copy_under_way(run), "the copy had ended before Escape was pressed: too short to tell")
     box = run.expect_box("Setup", timeout=120)
-    time.sleep(1.5)  # a queued Escape closes the box at once; a fixed look, as nothing else shows it
+    # A queued Escape reaches the box before the box answers a ping sent now.
+    answered = run.desktop.caught_up(box)
     check(run.process.poll() is None, "the box closed by itself: the Escape from the copy acted on it")
     check(box in run.desktop.windows_named("Setup"), "the box is gone without being dismissed")
+    check(answered, "the box showed, but its program did not answer")
     run.dismiss(box)
     run.expect_end("installed")
     check(is_large_new(os.path.join(run.install, "velk.exe")), "velk.exe is not the whole new program")

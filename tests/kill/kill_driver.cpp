@@ -1,15 +1,19 @@
 // The real install on the real POSIX file system, without a window: the
 // folder comes from the command line and every box is answered at once.
 // It says "installing" on its output when the run begins, so that a test
-// can kill it at a chosen instant after that; its exit status is the
-// outcome (0 installed, 1 folder error, 2 copy failure).
+// can kill it at a chosen instant after that, and "copying" when the copy
+// stage begins, so that the test can tell where its kill landed. It ends
+// with the outcome's exit status, as velk-setup does; a folder error, after
+// which the window would wait, ends it with EXIT_FAILURE.
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <utility>
 
 #include "app/form1_events.h"
+#include "app/upgrade_texts.h"
 #include "platform/posix/posix_file_system.h"
 #include "tests/support/null_forms.h"
 
@@ -20,17 +24,22 @@ class ScriptedForms final : public testing::NullForms {
 public:
     explicit ScriptedForms(std::string folder) : NullForms(std::move(folder)) {}
 
-    Result setCaption(ControlId, std::string_view) override {
-        if (!announced_) {
-            std::fputs("installing\n", stdout);
-            std::fflush(stdout);
-            announced_ = true;
-        }
+    Result setCaption(ControlId, std::string_view text) override {
+        if (!announced_) say("installing");
+        announced_ = true;
+        if (text == kCopying80) say("copying");
         return true;
     }
-    [[noreturn]] void end(Outcome outcome) override { _exit(outcome == Outcome::Installed ? 0 : 2); }
+    [[noreturn]] void end(Outcome outcome) override { _exit(posixExitStatusOf(outcome)); }
 
 private:
+    // Flushed at once: the line must be in the pipe before a kill can land.
+    static void say(const char* line) {
+        std::fputs(line, stdout);
+        std::fputc('\n', stdout);
+        std::fflush(stdout);
+    }
+
     bool announced_ = false;
 };
 
@@ -45,5 +54,6 @@ int main(int argc, char** argv) {
     velk::ScriptedForms form(argv[1]);
     velk::PosixFileSystem files;
     velk::Command1_Click(form, files);
-    return 1;  // returned: the folder error
+    std::fputs("velk_kill_driver: the folder was refused\n", stderr);
+    return EXIT_FAILURE;
 }

@@ -55,7 +55,7 @@ TEST_P(MessageBoxes, ShowTheTextWithOneOkAndNoIconAndBlockTheWindowUntilDismisse
         scene.window().textBox(ControlId::Text1)->setText(QString::fromStdString(target));
         scene.whileFirstBoxShows = [&scene] {
             QTest::keyClick(scene.window().windowHandle(), Qt::Key_Escape);
-            scene.wait(200);
+            scene.settle();
             scene.report("still showing");
         };
         scene.press(c.key);
@@ -96,7 +96,7 @@ TEST(WindowSystemClose, EndsTheProgramWithNoMessageAndNoFileTouched) {
         scene.start();
         scene.window().textBox(ControlId::Text1)->setText(QString::fromStdString(target));
         scene.window().windowHandle()->close();
-        scene.wait(300);
+        scene.settle();
         scene.report("still running after the close");
     });
 
@@ -132,7 +132,7 @@ TEST(StatusLabel, PaintsEachStageInOrderBeforeInstallReachesItsBox) {
     const ChildOutcome outcome = runInWindow({}, folder.start(), [&](Scene& scene) {
         scene.start();
         scene.window().textBox(ControlId::Text1)->setText(QString::fromStdString(target));
-        scene.wait(50);
+        scene.settle();
         PaintRecorder recorder(scene, *scene.window().label(ControlId::Label3));
         scene.report("press");
         scene.press(Qt::Key_Return);

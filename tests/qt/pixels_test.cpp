@@ -31,7 +31,7 @@ QImage shotOf(const ScreenSetup& screen, const StartFolder& folder, const std::s
     const ChildOutcome outcome = runInWindow(screen, folder.start(), [&](Scene& scene) {
         scene.start();
         prepare(scene);
-        scene.wait(100);
+        scene.settle();
         if (grab == Grab::Screen) scene.grabScreenTo(path);
         if (grab == Grab::Paint) scene.grabPaintTo(path);
     });

@@ -44,32 +44,43 @@ def check(condition, message):
         raise Failed(message)
 
 
-def pump(seconds, until=lambda: False):
-    """Runs the accessibility client's event loop until `until()` or the time is up."""
+def drain():
     context = GLib.MainContext.default()
+    while context.pending():
+        context.iteration(False)
+
+
+def pump(seconds, until):
+    """Runs the accessibility client's event loop until `until()` or the time is
+    up; whether `until()` came true. What the program sent before the answer
+    that made it true is taken in too: the bus keeps one sender's messages in order."""
     deadline = time.time() + seconds
     while True:
-        while context.pending():
-            context.iteration(False)
+        drain()
         if until():
+            drain()
             return True
         if time.time() >= deadline:
             return False
         time.sleep(0.02)
 
 
+def windows_of(process):
+    """The program's windows in the accessibility tree."""
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is not None and app.get_process_id() == process.pid:
+            return [window for window in app if window is not None]
+    return []
+
+
 def find_window(process, timeout=60):
     deadline = time.time() + timeout
     while time.time() < deadline:
         check(process.poll() is None, f"velk-setup ended with status {process.returncode} before its window showed")
-        desktop = pyatspi.Registry.getDesktop(0)
-        for app in desktop:
-            if app is None or app.get_process_id() != process.pid:
-                continue
-            for window in app:
-                if window is not None and window.name == MAIN_TITLE:
-                    return window
-        pump(0.3)
+        for window in windows_of(process):
+            if window.name == MAIN_TITLE:
+                return window
+        pump(0.3, lambda: False)
     raise Failed("the window never appeared in the accessibility tree")
 
 
@@ -120,7 +131,9 @@ def run(exe):
 
             # As a screen reader user: type the folder into the box, press Install.
             check(box.queryEditableText().setTextContents(install + "/"), "the folder box took no text")
-            pump(0.5)
+            text = box.queryText()
+            check(pump(10, lambda: text.getText(0, -1) == install + "/"),
+                  f"the folder box reads {text.getText(0, -1)!r}, not the folder given")
             status = children[5][2]
             name_changes.clear()
             install_button = children[3][2]
@@ -132,7 +145,9 @@ def run(exe):
             from_status = lambda: sum(1 for source in name_changes if source == status)  # noqa: E731
             pump(30, lambda: from_status() >= len(STAGES) or process.poll() is not None)
             title, box_window = desktop.wait_for_window(["Setup", "Error"], timeout=30)
-            pump(1.0)
+            # The box in the accessibility view: every name change sent before it is in.
+            check(pump(30, lambda: any(w.name in ("Setup", "Error") for w in windows_of(process))),
+                  f"the box never showed in the accessibility tree: {[w.name for w in windows_of(process)]}")
             print(f"name changes of the status label: {from_status()}; it reads {status.name!r}")
             check(from_status() == len(STAGES), f"{from_status()} name changes of the status label "
                   f"for {len(STAGES)} stages")

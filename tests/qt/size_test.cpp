@@ -49,7 +49,7 @@ TEST_P(ScreenSizes, AfterLoadTheFrameCoversTheScreenAndControlsKeepTheirTwips) {
     StartFolder folder;
     const ChildOutcome outcome = runInWindow(c.screen, folder.start(), [](Scene& scene) {
         scene.start();
-        scene.wait(100);
+        scene.settle();
         Form1Window& window = scene.window();
         QtForms& forms = scene.program().forms();
         scene.report(rectLine("screen", window.screen()->geometry()));

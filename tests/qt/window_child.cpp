@@ -154,11 +154,23 @@ void Scene::start() {
 
 void Scene::press(int key, Qt::KeyboardModifiers modifiers) {
     QTest::keyClick(window().windowHandle(), static_cast<Qt::Key>(key), modifiers);
-    wait(300);
+    settle();
 }
 
-void Scene::wait(int milliseconds) {
-    QTest::qWait(milliseconds);
+void Scene::settle() {
+    constexpr int kDeadlineMs = 5000;
+    auto pressedButton = [this]() -> QAbstractButton* {
+        for (QAbstractButton* button : window().findChildren<QAbstractButton*>())
+            if (button->isDown()) return button;
+        return nullptr;
+    };
+    // Posted events first: what they start (a repaint, a click) is then
+    // under way, and a click shows as its button held down until it fires.
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (!QTest::qWaitFor([&] { return pressedButton() == nullptr; }, kDeadlineMs))
+        report("settle: " + pressedButton()->objectName().toStdString() + " stayed down");
+    QCoreApplication::processEvents();
 }
 
 void Scene::grabScreenTo(const std::string& path) {

@@ -42,10 +42,12 @@ public:
     void report(const std::string& line);
     // Load and the first showing, then waits until the window is active.
     void start();
-    // A key through the window system, then long enough for an access
-    // key's delayed click.
+    // A key through the window system, then settle().
     void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
-    void wait(int milliseconds);
+    // Until what the events so far started has happened: the posted events
+    // handled (repaints among them) and no button held down for an access
+    // key's delayed click. Reports a button that stays down.
+    void settle();
     // Saves what the window system shows of the window (logical pixels).
     void grabScreenTo(const std::string& path);
     // Saves the window as it paints itself, in device pixels.

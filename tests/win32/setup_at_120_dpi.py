@@ -17,6 +17,7 @@ from wine_dpi import set_dpi  # noqa: E402
 DPI = 120
 TWIPS_PER_INCH = 1440
 MAIN_TITLE = "Upgrade Velk"
+NO_GRADIENT = "no gradient on the screen"
 
 # Client twips (left, top, width, height) of the controls whose edges stand
 # clear against the bands; whether nothing but bands lies right above them.
@@ -57,6 +58,32 @@ class Screen:
         return None
 
 
+def wait_until_settled(desktop, window, shot, timeout=30):
+    """Until the window manager has framed the window, its program has taken
+    that in and drawn, and two screenshots in a row agree: then `shot` holds
+    the screen. What it saw instead, as a failure."""
+    deadline = time.time() + timeout
+    framed = lambda: subprocess.run(["xprop", "-id", window, "_NET_FRAME_EXTENTS"], env=desktop.env,  # noqa: E731
+                                    capture_output=True, text=True).stdout
+    while "=" not in framed():
+        if time.time() >= deadline:
+            return f"the window manager never framed the window: {framed().strip()!r}"
+        time.sleep(0.05)
+    if not desktop.caught_up(window, max(0.0, deadline - time.time())):
+        return "Setup.exe did not answer its window once framed"
+    previous = None
+    while True:
+        desktop.screenshot(shot)
+        screen = Screen(shot)
+        drawn = judge(screen) != [NO_GRADIENT]
+        if drawn and screen.rgb == previous:
+            return None
+        if time.time() >= deadline:
+            return "the screen never held still with the gradient on it" if drawn else NO_GRADIENT
+        previous = screen.rgb if drawn else None
+        time.sleep(0.1)
+
+
 def screenshot_of_setup(exe, prefix, shot):
     """Starts Setup.exe from a folder of its own and photographs the screen."""
     folder = tempfile.mkdtemp(prefix="velk-dpi-")
@@ -68,11 +95,10 @@ def screenshot_of_setup(exe, prefix, shot):
             process = subprocess.Popen(["wine", "Setup.exe"], cwd=folder, env=env,
                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             try:
-                title, _ = desktop.wait_for_window([MAIN_TITLE], timeout=90)
+                title, window = desktop.wait_for_window([MAIN_TITLE], timeout=90)
                 if not title:
                     return "the installer window did not appear"
-                time.sleep(2.0)  # the window manager places and frames it
-                desktop.screenshot(shot)
+                return wait_until_settled(desktop, window, shot)
             finally:
                 process.kill()
                 process.wait()
@@ -88,7 +114,7 @@ def judge(screen):
     left = screen.first(lambda x: (x, screen.height - 40), 0, screen.width, 1, True)
     top = screen.first(lambda y: (screen.width - 24, y), 0, screen.height, 1, True)
     if left is None or top is None:
-        return ["no gradient on the screen"]
+        return [NO_GRADIENT]
     if screen.at(screen.width - 24, top) != (0, 0, 255):
         problems.append(f"the top band is {screen.at(screen.width - 24, top)}, not pure blue")
 
