@@ -15,8 +15,11 @@ const FormLayout kForm1 = {
     false,
     rgb(0, 0, 0),
     rgb(255, 255, 255),
-    ControlId::Command1,
-    ControlId::Command2,
+    ControlId::Command1,  // default button
+    ControlId::Command2,  // cancel button
+    ControlId::Command1,  // first focus: the lowest tab index that takes it
+    ControlId::Label4,    // names the folder box
+    ControlId::Text1,
     {{
         {ControlId::Label2, "Label2", ControlKind::Label, 0, 0, 7695, 1095, kIntroduction, 0},
         {ControlId::Label4, "Label4", ControlKind::Label, 0, 1200, 4695, 615, kFolderPrompt, 4},
@@ -28,9 +31,7 @@ const FormLayout kForm1 = {
 };
 
 const ControlLayout& layoutOf(ControlId id) {
-    for (const ControlLayout& control : kForm1.controls)
-        if (control.id == id) return control;
-    return kForm1.controls[0];  // unreachable: every id is in the table
+    return kForm1.control(id);
 }
 
 }  // namespace velk

@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/controls.h"
 #include "platform/drawing_target.h"
+#include "platform/form_layout.h"
 #include "platform/outcome.h"
 #include "platform/result.h"
 #include "platform/units.h"

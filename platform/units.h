@@ -3,8 +3,9 @@
 
 namespace velk {
 
-// Positions and sizes are twips: 1/1440 inch, 15 per pixel at 96 dpi.
+// Positions and sizes are twips: 15 a pixel at 96 dpi.
 using Twip = int;
+inline constexpr int kTwipsPerInch = 1440;
 
 // red + 256 * green + 65536 * blue
 using Colour = std::int32_t;

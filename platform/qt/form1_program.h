@@ -1,14 +1,14 @@
 #pragma once
 #include "platform/file_system.h"
+#include "platform/qt/form1_forms.h"
 #include "platform/qt/form1_window.h"
-#include "platform/qt/qt_forms.h"
 
 namespace velk {
 
-// The window, the operations on it and its four handlers, wired together.
+// The window and the operations on it, its events reported to the program.
 class Form1Program {
 public:
-    explicit Form1Program(FileSystem& files);
+    Form1Program(const FormLayout& layout, FileSystem& files);
 
     // Load, then the first showing, with the focus where the layout puts it.
     void start();

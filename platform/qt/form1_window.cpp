@@ -1,3 +1,24 @@
+// The Linux window: Form1 on Qt Widgets, from the same layout and reporting
+// the same events as Setup.exe's window (platform/win32/form1_window.cpp).
+//
+// What it does that Setup.exe's window does not:
+// - sizes its client area from the real frame once the window manager has
+//   framed it, and reports the resize that follows (adoptRealFrame,
+//   resizeEvent);
+// - keeps the drawing as filled boxes in device pixels, for scaled displays
+//   (backing_surface.cpp);
+// - says in one line why no window can open (display_guard.cpp), underlines
+//   access keys whatever the desktop says (access_key_style.cpp), and names
+//   the buttons for screen readers without their arrows (spoken_caption.cpp).
+//
+// Behaviours of the window system it works around:
+// - frames differ between window managers and are known only once shown
+//   (adoptRealFrame, called from moveEvent, resizeEvent and changeEvent);
+// - a hidden window gets no resize event (form1_forms.cpp: QtForms::setWidth);
+// - a dialog's Escape closes it, which must not count as Cancel, and its own
+//   close is only reported (keyPressEvent, closeEvent);
+// - input that arrived while the install ran would act on the next box at
+//   once (message_box.cpp: discardQueuedInput).
 #include "platform/qt/form1_window.h"
 
 #include <QCloseEvent>
@@ -22,12 +43,18 @@
 namespace velk {
 namespace {
 
-// Intro, instruction and the box it names, Install, Cancel, status. As a
-// stacking order it keeps the labels under the box and the buttons where
-// they overlap (Label4's lowest part under both buttons); the status label
-// overlaps nothing.
-constexpr ControlId kReadingOrder[] = {ControlId::Label2,   ControlId::Label4,   ControlId::Text1,
-                                       ControlId::Command1, ControlId::Command2, ControlId::Label3};
+using ControlOrder = std::array<const ControlLayout*, kControlCount>;
+
+// Rows from the top down, each row in tab order: intro; instruction and the
+// box it names; Install, Cancel and status.
+ControlOrder readingOrder(const FormLayout& layout) {
+    ControlOrder order;
+    for (std::size_t i = 0; i < kControlCount; ++i) order[i] = &layout.controls[i];
+    std::stable_sort(order.begin(), order.end(), [](const ControlLayout* a, const ControlLayout* b) {
+        return a->top != b->top ? a->top < b->top : a->tabIndex < b->tabIndex;
+    });
+    return order;
+}
 
 std::size_t slotOf(ControlId id) {
     return static_cast<std::size_t>(id);
@@ -52,10 +79,12 @@ Form1Window::Form1Window(const FormLayout& layout)
 
     setFont(dialogFont());  // every control takes it from the window
 
-    // Created in reading order, which is also the stacking order, bottom
-    // first, and the order screen readers walk.
-    for (ControlId id : kReadingOrder) buildControl(layoutOf(id));
-    label(ControlId::Label4)->setBuddy(controls_[slotOf(ControlId::Text1)]);  // names the folder box
+    // Qt stacks each new child over the ones before it (Win32 under them),
+    // and screen readers walk them in that order: created in reading order,
+    // the labels lie under the controls of their rows below (Label4's lowest
+    // part under both buttons).
+    for (const ControlLayout* control : readingOrder(layout)) buildControl(*control);
+    label(layout.namingLabel)->setBuddy(controls_[slotOf(layout.namedControl)]);
 
     std::vector<const ControlLayout*> focusable;
     for (const ControlLayout& control : layout.controls)
@@ -64,7 +93,7 @@ Form1Window::Form1Window(const FormLayout& layout)
               [](const ControlLayout* a, const ControlLayout* b) { return a->tabIndex < b->tabIndex; });
     for (std::size_t i = 1; i < focusable.size(); ++i)
         setTabOrder(controls_[slotOf(focusable[i - 1]->id)], controls_[slotOf(focusable[i]->id)]);
-    if (!focusable.empty()) controls_[slotOf(focusable.front()->id)]->setFocus();
+    controls_[slotOf(layout.firstFocus)]->setFocus();
 
     // The layout places the client area inside a frame of its own design;
     // that frame's outer corner is where the window goes.

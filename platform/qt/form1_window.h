@@ -3,7 +3,7 @@
 #include <QMargins>
 #include <array>
 
-#include "app/form1_layout.h"
+#include "platform/form_layout.h"
 #include "platform/qt/backing_surface.h"
 #include "platform/qt/twip_scale.h"
 
@@ -58,7 +58,7 @@ private:
     QSize surfaceSizeFor(QSize client) const;
 
     const FormLayout& layout_;
-    std::array<QWidget*, 6> controls_{};
+    std::array<QWidget*, kControlCount> controls_{};
     BackingSurface surface_;
     // Frame and caption around the client area. Until the window system has
     // framed the window they are the ones the layout was designed with.

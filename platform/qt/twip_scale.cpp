@@ -3,11 +3,6 @@
 #include <cmath>
 
 namespace velk {
-namespace {
-
-constexpr double kTwipsPerInch = 1440.0;
-
-}  // namespace
 
 // lrint rounds a half to the even neighbour, as every rounding in this program does.
 int TwipScale::toPixels(double twips) const {
@@ -15,7 +10,7 @@ int TwipScale::toPixels(double twips) const {
 }
 
 double TwipScale::toTwips(int pixels) const {
-    return pixels * kTwipsPerInch / logicalDpi_;
+    return pixels * double{kTwipsPerInch} / logicalDpi_;
 }
 
 int TwipScale::toDevicePixels(double twips) const {

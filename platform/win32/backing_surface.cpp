@@ -11,50 +11,39 @@ void fillRect(HDC dc, const RECT& rect, COLORREF colour) {
 
 }  // namespace
 
-BackingSurface::~BackingSurface() {
-    release(dc_, bitmap_, original_);
-}
-
-// A DC given back with its bitmap; either may be missing after a failure.
-void BackingSurface::release(HDC dc, HBITMAP bitmap, HGDIOBJ original) {
-    if (dc && original) SelectObject(dc, original);
-    if (bitmap) DeleteObject(bitmap);
-    if (dc) DeleteDC(dc);
-}
-
 bool BackingSurface::resize(int width, int height, COLORREF back) {
     if (width < 1) width = 1;
     if (height < 1) height = 1;
-    if (dc_ && width == width_ && height == height_) return true;
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-    ReleaseDC(nullptr, screen);
-    if (!dc || !bitmap) {
-        release(dc, bitmap, nullptr);
-        return false;
+    if (dc_.get() && width == width_ && height == height_) return true;
+    MemoryDc dc;
+    OwnedBitmap bitmap;
+    {
+        const WindowDc screen(nullptr);
+        dc = MemoryDc(CreateCompatibleDC(screen.get()));
+        bitmap = OwnedBitmap(CreateCompatibleBitmap(screen.get(), width, height));
     }
-    HGDIOBJ original = SelectObject(dc, bitmap);
+    if (!dc.get() || !bitmap.get()) return false;
+    Selection selected(dc.get(), bitmap.get());
     const RECT all{0, 0, width, height};
-    fillRect(dc, all, back);
-    if (dc_) BitBlt(dc, 0, 0, width_, height_, dc_, 0, 0, SRCCOPY);
-    release(dc_, bitmap_, original_);
-    dc_ = dc;
-    bitmap_ = bitmap;
-    original_ = original;
+    fillRect(dc.get(), all, back);
+    if (dc_.get()) BitBlt(dc.get(), 0, 0, width_, height_, dc_.get(), 0, 0, SRCCOPY);
+    // The old ones go with the locals that they are swapped into.
+    dc_ = std::move(dc);
+    bitmap_ = std::move(bitmap);
+    selected_ = std::move(selected);
     width_ = width;
     height_ = height;
     return true;
 }
 
 void BackingSurface::fill(int left, int top, int right, int bottom, COLORREF colour) {
-    if (!dc_) return;
+    if (!dc_.get()) return;
     const RECT box{left, top, right + 1, bottom + 1};
-    fillRect(dc_, box, colour);
+    fillRect(dc_.get(), box, colour);
 }
 
 void BackingSurface::copyTo(HDC target, int targetX, int targetY, int x, int y, int width, int height) const {
-    if (dc_) BitBlt(target, targetX, targetY, width, height, dc_, x, y, SRCCOPY);
+    if (dc_.get()) BitBlt(target, targetX, targetY, width, height, dc_.get(), x, y, SRCCOPY);
 }
 
 }  // namespace velk::win32

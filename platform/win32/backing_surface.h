@@ -1,6 +1,8 @@
 #pragma once
 #include <windows.h>
 
+#include "platform/win32/gdi_handles.h"
+
 namespace velk::win32 {
 
 // What is drawn on the window lives here, not on the screen, so it survives
@@ -8,11 +10,6 @@ namespace velk::win32 {
 // copies it out.
 class BackingSurface {
 public:
-    BackingSurface() = default;
-    ~BackingSurface();
-    BackingSurface(const BackingSurface&) = delete;
-    BackingSurface& operator=(const BackingSurface&) = delete;
-
     // Keeps what was drawn where the sizes overlap; new area shows `back`.
     [[nodiscard]] bool resize(int width, int height, COLORREF back);
     // Fills the pixels from (left, top) to (right, bottom), both included.
@@ -21,11 +18,10 @@ public:
     void copyTo(HDC target, int targetX, int targetY, int x, int y, int width, int height) const;
 
 private:
-    static void release(HDC dc, HBITMAP bitmap, HGDIOBJ original);
-
-    HDC dc_ = nullptr;
-    HBITMAP bitmap_ = nullptr;
-    HGDIOBJ original_ = nullptr;
+    // In the order they are made: the bitmap leaves the DC before either goes.
+    MemoryDc dc_;
+    OwnedBitmap bitmap_;
+    Selection selected_;
     int width_ = 0;
     int height_ = 0;
 };

@@ -1,5 +1,7 @@
 #include "platform/win32/dialog_font.h"
 
+#include "platform/win32/gdi_handles.h"
+
 namespace velk::win32 {
 namespace {
 
@@ -8,22 +10,22 @@ HFONT fontOf(const wchar_t* face, int em) {
                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, face);
 }
 
-}  // namespace
-
 // A bitmap face at an em height that it lacks comes out at a size beside it;
 // the font mapper's answer tells. Every call here copes with a null handle.
+bool hasSize(HFONT font, int em) {
+    const WindowDc screen(nullptr);
+    const Selection selected(screen.get(), font);
+    TEXTMETRICW metrics;
+    return GetTextMetricsW(screen.get(), &metrics) && !(metrics.tmPitchAndFamily & TMPF_VECTOR) &&
+           metrics.tmHeight - metrics.tmInternalLeading == em;
+}
+
+}  // namespace
+
 HFONT dialogFont(int dpi) {
     const int em = MulDiv(8, dpi, 72);
-    HFONT font = fontOf(L"MS Sans Serif", em);
-    HDC screen = GetDC(nullptr);
-    HGDIOBJ previous = SelectObject(screen, font);
-    TEXTMETRICW metrics;
-    const bool hasSize = GetTextMetricsW(screen, &metrics) && !(metrics.tmPitchAndFamily & TMPF_VECTOR) &&
-                         metrics.tmHeight - metrics.tmInternalLeading == em;
-    SelectObject(screen, previous);
-    ReleaseDC(nullptr, screen);
-    if (hasSize) return font;
-    DeleteObject(font);
+    OwnedFont font(fontOf(L"MS Sans Serif", em));
+    if (hasSize(font.get(), em)) return font.release();
     return fontOf(L"Tahoma", em);
 }
 

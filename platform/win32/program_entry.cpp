@@ -1,11 +1,13 @@
 // Setup.exe starts here rather than in the C runtime's start-up code: it takes
 // no command line, has nothing to construct before it runs and needs none of
 // the runtime's set-up (msvcrt.dll readies its heap by itself), and leaving
-// that code out halves the program's size.
+// that code out halves the program's size. It stands where main() would, and
+// like main() hands the window's layout to the window system.
 #include <windows.h>
 
+#include "app/form1_layout.h"
 #include "platform/start.h"
 
 extern "C" [[noreturn]] void velkEntry() {
-    ExitProcess(static_cast<UINT>(velk::startForms(0, nullptr)));
+    ExitProcess(static_cast<UINT>(velk::startForms(0, nullptr, velk::kForm1)));
 }

@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "app/form1_layout.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/qt/access_key_style.h"
 #include "platform/qt/program_end.h"
@@ -112,7 +113,7 @@ std::string writeScreenConfig(const ScreenSetup& screen) {
     std::remove(config.c_str());
     QApplication::setStyle(new AccessKeyStyle);
     PosixFileSystem files;
-    Form1Program program(files);
+    Form1Program program(kForm1, files);
     Scene scene(program);
     BoxWatcher watcher(scene);
     scenario(scene);

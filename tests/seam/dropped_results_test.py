@@ -48,7 +48,7 @@ MEMBER_CASES = [
 
 # Free functions of the seam: (name, the call)
 FREE_CASES = [
-    ("startForms", "startForms(0, nullptr)"),
+    ("startForms", "startForms(0, nullptr, FormLayout{})"),
 ]
 
 PRELUDE = """#include "platform/file_system.h"

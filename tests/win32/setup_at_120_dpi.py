@@ -15,6 +15,7 @@ from desktop import Desktop  # noqa: E402
 from wine_dpi import set_dpi  # noqa: E402
 
 DPI = 120
+TWIPS_PER_INCH = 1440
 MAIN_TITLE = "Upgrade Velk"
 NO_GRADIENT = "no gradient on the screen"
 
@@ -29,7 +30,7 @@ CONTROLS = {
 
 def pixels(twips):
     """As Windows' MulDiv rounds: to the nearest pixel, halves away from zero."""
-    return (twips * DPI * 2 + 1440) // (1440 * 2)
+    return (twips * DPI * 2 + TWIPS_PER_INCH) // (TWIPS_PER_INCH * 2)
 
 
 class Screen:

@@ -31,7 +31,7 @@ struct Room {
 };
 
 int pixels(int twips, int dpi) {
-    return MulDiv(twips, dpi, 1440);
+    return MulDiv(twips, dpi, velk::kTwipsPerInch);
 }
 
 int heightAt(HDC dc, const std::wstring& text, int width) {

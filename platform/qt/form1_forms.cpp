@@ -1,15 +1,15 @@
-#include "platform/qt/qt_forms.h"
+#include "platform/qt/form1_forms.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <cmath>
 
-#include "paint/form1_resize.h"
 #include "platform/qt/form1_window.h"
 #include "platform/qt/message_box.h"
 #include "platform/qt/program_end.h"
 #include "platform/qt/qt_colour.h"
 #include "platform/qt/qt_text.h"
+#include "platform/window_events.h"
 
 namespace velk {
 
@@ -25,12 +25,12 @@ Twip QtForms::screenHeight() const {
 // inside the call, as Resize must.
 void QtForms::setWidth(Twip width) {
     window_.setOuterWidth(window_.scale().toPixels(width));
-    Form1_Resize(*this);
+    formResized(*this);
 }
 
 void QtForms::setHeight(Twip height) {
     window_.setOuterHeight(window_.scale().toPixels(height));
-    Form1_Resize(*this);
+    formResized(*this);
 }
 
 double QtForms::Width() const {

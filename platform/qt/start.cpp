@@ -10,7 +10,7 @@
 
 namespace velk {
 
-int startForms(int argc, char** argv) {
+int startForms(int argc, char** argv, const FormLayout& layout) {
     std::unique_ptr<QApplication> application;
     {
         const DisplayGuard guard(argc > 0 ? argv[0] : "velk-setup");
@@ -22,7 +22,7 @@ int startForms(int argc, char** argv) {
     QApplication::setStyle(new AccessKeyStyle);
     QApplication::setWindowIcon(programIcon());
     PosixFileSystem files;
-    Form1Program program(files);
+    Form1Program program(layout, files);
     program.start();
     return QApplication::exec();
 }

@@ -1,6 +1,5 @@
-#include "app/form1_events.h"
-#include "app/form1_layout.h"
-#include "platform/win32/form_window.h"
+#include "platform/win32/form1_window.h"
+#include "platform/window_events.h"
 
 namespace velk::win32 {
 namespace {
@@ -10,20 +9,20 @@ constexpr UINT kDefaultFollowsFocus = WM_APP + 1;
 
 }  // namespace
 
-LRESULT CALLBACK FormWindow::procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK Form1Window::procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
-        auto* self = static_cast<FormWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        auto* self = static_cast<Form1Window*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
         self->window_ = window;
         SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
     }
-    auto* self = reinterpret_cast<FormWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    auto* self = reinterpret_cast<Form1Window*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (!self) return DefWindowProcW(window, message, wParam, lParam);
     return self->handle(message, wParam, lParam);
 }
 
-LRESULT FormWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT Form1Window::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_COMMAND: command(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam)); return 0;
+        case WM_COMMAND: command(LOWORD(wParam), HIWORD(wParam)); return 0;
         case DM_GETDEFID:
             // The dialog keys ask this for Enter outside a button.
             return MAKELRESULT(IDOK, DC_HASDEFID);
@@ -34,7 +33,7 @@ LRESULT FormWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
                 HWND focus = GetFocus();
                 if (focus && IsChild(window_, focus)) savedFocus_ = focus;
             } else {
-                SetFocus(savedFocus_ ? savedFocus_ : control(ControlId::Command1));
+                SetFocus(savedFocus_ ? savedFocus_ : control(layout_.firstFocus));
             }
             return 0;
         case WM_CTLCOLORSTATIC:
@@ -54,19 +53,18 @@ LRESULT FormWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
             surface_.copyTo(reinterpret_cast<HDC>(wParam), 0, 0, 0, 0, area.right, area.bottom);
             return 0;
         }
-        case WM_CLOSE: end(kOutcomeOfClose);
+        case WM_CLOSE: closeRequested(forms_); return 0;
         default: break;
     }
     return DefWindowProcW(window_, message, wParam, lParam);
 }
 
-void FormWindow::command(int id, int notification, HWND from) {
+void Form1Window::command(int id, int notification) {
     if (notification == BN_CLICKED && id == IDOK) {
-        Command1_Click(*this, files_);
+        buttonPressed(forms_, files_, layout_.defaultButton);
     } else if (notification == BN_CLICKED && id == IDCANCEL) {
-        Command2_Click(*this);
-    } else if ((notification == BN_SETFOCUS && (id == IDOK || id == IDCANCEL)) ||
-               (notification == EN_SETFOCUS && from == control(ControlId::Text1))) {
+        buttonPressed(forms_, files_, layout_.cancelButton);
+    } else if ((notification == BN_SETFOCUS && (id == IDOK || id == IDCANCEL)) || notification == EN_SETFOCUS) {
         PostMessageW(window_, kDefaultFollowsFocus, 0, 0);
     }
 }
@@ -76,9 +74,9 @@ void FormWindow::command(int id, int notification, HWND from) {
 // follows the focus. It moves from a posted message once the focus change is
 // over: moved inside the notification it does not stick under wine, and Enter
 // on a focused Cancel would press Install.
-void FormWindow::defaultFollowsFocus() {
-    HWND install = control(ControlId::Command1);
-    HWND cancel = control(ControlId::Command2);
+void Form1Window::defaultFollowsFocus() {
+    HWND install = control(layout_.defaultButton);
+    HWND cancel = control(layout_.cancelButton);
     const bool onCancel = GetFocus() == cancel;
     SendMessageW(onCancel ? install : cancel, BM_SETSTYLE, BS_PUSHBUTTON | BS_NOTIFY, TRUE);
     SendMessageW(onCancel ? cancel : install, BM_SETSTYLE, BS_DEFPUSHBUTTON | BS_NOTIFY, TRUE);
@@ -86,18 +84,18 @@ void FormWindow::defaultFollowsFocus() {
 
 // Labels are transparent over the bands: the surface behind a label is put
 // into its own drawing first, so a new text never shows over the old one.
-LRESULT FormWindow::labelColours(HDC dc, HWND label) {
+LRESULT Form1Window::labelColours(HDC dc, HWND label) {
     RECT area{};
     GetClientRect(label, &area);
     POINT origin{0, 0};
     MapWindowPoints(label, window_, &origin, 1);
     surface_.copyTo(dc, 0, 0, origin.x, origin.y, area.right, area.bottom);
-    SetTextColor(dc, static_cast<COLORREF>(kForm1.labelForeColour));
+    SetTextColor(dc, static_cast<COLORREF>(layout_.labelForeColour));
     SetBkMode(dc, TRANSPARENT);
     return reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
 }
 
-void FormWindow::paint() {
+void Form1Window::paint() {
     PAINTSTRUCT paint{};
     HDC dc = BeginPaint(window_, &paint);
     const RECT& area = paint.rcPaint;

@@ -1,0 +1,53 @@
+#pragma once
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+#include "platform/units.h"
+
+namespace velk {
+
+// The window's controls, from the top of the window down.
+enum class ControlId { Label2, Label4, Text1, Command2, Command1, Label3 };
+
+inline constexpr std::size_t kControlCount = static_cast<std::size_t>(ControlId::Label3) + 1;
+
+enum class ControlKind { Label, TextBox, CommandButton };
+
+struct ControlLayout {
+    ControlId id;
+    std::string_view name;
+    ControlKind kind;
+    Twip left, top, width, height;  // client twips
+    std::string_view text;          // '&' marks a button's access key
+    int tabIndex;
+};
+
+struct Rect {
+    Twip left, top, width, height;
+};
+
+// A window as data: what a backend builds its native window from.
+struct FormLayout {
+    std::string_view caption;
+    Rect client;  // screen twips when created; frame and caption lie outside
+    bool fixedDialogFrame;
+    bool minButton, maxButton;
+    Colour backColour;
+    Colour labelForeColour;  // labels: transparent, no border, left-aligned, word wrap
+    ControlId defaultButton;
+    ControlId cancelButton;
+    ControlId firstFocus;  // when the window first shows
+    // The label that names a control for screen readers.
+    ControlId namingLabel;
+    ControlId namedControl;
+    std::array<ControlLayout, kControlCount> controls;  // one for each ControlId, from the top of the window down
+
+    constexpr const ControlLayout& control(ControlId id) const {
+        for (const ControlLayout& each : controls)
+            if (each.id == id) return each;
+        return controls[0];  // unreachable: every id is in the table
+    }
+};
+
+}  // namespace velk

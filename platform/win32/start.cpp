@@ -1,0 +1,18 @@
+#include <windows.h>
+
+#include "platform/start.h"
+#include "platform/win32/form1_window.h"
+#include "platform/win32/win32_file_system.h"
+
+namespace velk {
+
+// The program ends inside, at once, whichever way it ends: what is made here
+// is never taken down, as the process goes with it.
+int startForms(int, char**, const FormLayout& layout) {
+    win32::Win32FileSystem files;
+    win32::Form1Window form(GetModuleHandleW(nullptr), layout, files);
+    if (!form.create()) ExitProcess(1);
+    form.run();
+}
+
+}  // namespace velk
