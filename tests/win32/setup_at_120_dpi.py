@@ -4,6 +4,7 @@ their twip positions converted at 12 twips a pixel, and the gradient window
 still reaches the right and bottom edges of the screen."""
 import argparse
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -15,7 +16,19 @@ from desktop import Desktop  # noqa: E402
 from wine_dpi import set_dpi  # noqa: E402
 
 DPI = 120
-TWIPS_PER_INCH = 1440
+
+
+def twips_per_inch():
+    """The program's own figure, so that the test and the layout cannot part."""
+    header = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "platform", "units.h")
+    with open(header) as f:
+        found = re.search(r"kTwipsPerInch\s*=\s*(\d+)\s*;", f.read())
+    if not found:
+        raise RuntimeError(f"no kTwipsPerInch in {header}")
+    return int(found.group(1))
+
+
+TWIPS_PER_INCH = twips_per_inch()
 MAIN_TITLE = "Upgrade Velk"
 NO_GRADIENT = "no gradient on the screen"
 
