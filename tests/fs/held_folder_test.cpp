@@ -11,51 +11,26 @@
 #include <functional>
 
 #include "tests/fs/disk_install.h"
+#include "tests/support/swapping_file_system.h"
 
 namespace velk::testing {
 namespace {
 
-// The real file system, with something done to the tree before its n-th
-// call, and the held folder noted.
-class SwappingFileSystem final : public FileSystem {
+// The swapping file system, noting which folder was held.
+class NotingSwappingFileSystem final : public SwappingFileSystem {
 public:
-    SwappingFileSystem(FileSystem& real, int swapBefore, std::function<void()> swap)
-        : real_(real), swapBefore_(swapBefore), swap_(std::move(swap)) {}
+    using SwappingFileSystem::SwappingFileSystem;
 
-    int calls() const { return calls_; }
     ino_t heldFolder() const { return held_; }
 
-    Maybe<std::string> currentDirectory() override { return step(), real_.currentDirectory(); }
-    Result changeDirectory(const std::string& folder) override { return step(), real_.changeDirectory(folder); }
     Result holdFolder() override {
-        step();
+        Result held = SwappingFileSystem::holdFolder();
         struct stat status {};
         if (stat(".", &status) == 0) held_ = status.st_ino;
-        return real_.holdFolder();
-    }
-    Exclusive renameNoReplace(std::string_view from, std::string_view to) override {
-        return step(), real_.renameNoReplace(from, to);
-    }
-    Exclusive copyToNew(const std::string& source, std::string_view to, std::string_view like) override {
-        return step(), real_.copyToNew(source, to, like);
-    }
-    Result replace(std::string_view from, std::string_view to) override { return step(), real_.replace(from, to); }
-    Result flushFolder() override { return step(), real_.flushFolder(); }
-    Result removeFile(std::string_view name) override { return step(), real_.removeFile(name); }
-    Result removeAtRestart(std::string_view name) override { return step(), real_.removeAtRestart(name); }
-    Finding sameEntry(const std::string& source, std::string_view name) override {
-        return step(), real_.sameEntry(source, name);
+        return held;
     }
 
 private:
-    void step() {
-        if (++calls_ == swapBefore_) swap_();
-    }
-
-    FileSystem& real_;
-    int swapBefore_;
-    std::function<void()> swap_;
-    int calls_ = 0;
     ino_t held_ = 0;
 };
 
@@ -76,7 +51,7 @@ protected:
 TEST_F(HeldFolderTest, FolderSwappedAtAnyStepGetsNothingElsewhere) {
     int callsInARun = 0;
     {
-        SwappingFileSystem unswapped(files, 0, [] {});
+        NotingSwappingFileSystem unswapped(files, 0, [] {});
         ASSERT_EQ(pressInstallThrough(unswapped), "box [Setup]");
         callsInARun = unswapped.calls();
     }
@@ -91,7 +66,7 @@ TEST_F(HeldFolderTest, FolderSwappedAtAnyStepGetsNothingElsewhere) {
         tree.file("Other/velk.exe", "other program");
         transcript = Transcript();
 
-        SwappingFileSystem swapping(files, before, [this] { swap(); });
+        NotingSwappingFileSystem swapping(files, before, [this] { swap(); });
         const std::string box = pressInstallThrough(swapping);
         ASSERT_NE(swapping.heldFolder(), 0u) << transcript.text();
 

@@ -8,6 +8,7 @@
 
 #include "platform/win32/file_copy.h"
 #include "platform/win32/win32_file_system.h"
+#include "tests/support/swapping_file_system.h"
 #include "tests/win32/fs/check.h"
 #include "tests/win32/fs/temp_folder.h"
 #include "tests/win32/fs/thread_forms.h"
@@ -16,6 +17,7 @@ namespace velk::wintest {
 namespace {
 
 using Exclusive = FileSystem::Exclusive;
+using testing::SwappingFileSystem;
 
 bool move(const TempFolder& temp, const char* from, const char* to) {
     return MoveFileExW(wide(temp.path(from)).c_str(), wide(temp.path(to)).c_str(), 0);
@@ -38,41 +40,6 @@ VELK_TEST(heldFolderCannotBeRenamedOrRemovedUntilItIsLetGo) {
     }
     CHECK(move(temp, "Other", "Other.moved"), "still held after the end");
 }
-
-// The real file system, with an attempt on the folder before its n-th call:
-// rename it away and put another folder under its name.
-class SwappingFileSystem final : public FileSystem {
-public:
-    SwappingFileSystem(FileSystem& real, int swapBefore, std::function<void()> swap)
-        : real_(real), swapBefore_(swapBefore), swap_(std::move(swap)) {}
-    int calls() const { return calls_; }
-
-    Maybe<std::string> currentDirectory() override { return step(), real_.currentDirectory(); }
-    Result changeDirectory(const std::string& folder) override { return step(), real_.changeDirectory(folder); }
-    Result holdFolder() override { return step(), real_.holdFolder(); }
-    Exclusive renameNoReplace(std::string_view from, std::string_view to) override {
-        return step(), real_.renameNoReplace(from, to);
-    }
-    Exclusive copyToNew(const std::string& source, std::string_view to, std::string_view like) override {
-        return step(), real_.copyToNew(source, to, like);
-    }
-    Result replace(std::string_view from, std::string_view to) override { return step(), real_.replace(from, to); }
-    Result flushFolder() override { return step(), real_.flushFolder(); }
-    Result removeFile(std::string_view name) override { return step(), real_.removeFile(name); }
-    Result removeAtRestart(std::string_view name) override { return step(), real_.removeAtRestart(name); }
-    Finding sameEntry(const std::string& source, std::string_view name) override {
-        return step(), real_.sameEntry(source, name);
-    }
-
-private:
-    void step() {
-        if (++calls_ == swapBefore_) swap_();
-    }
-    FileSystem& real_;
-    int swapBefore_;
-    std::function<void()> swap_;
-    int calls_ = 0;
-};
 
 // Before the change into it, the folder's text leads wherever the swap put
 // it; from the change on, the folder stays where it is and gets the new file.
