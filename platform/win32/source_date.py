@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """Writes the time that Setup.exe's build stamps into it, in seconds since
 1970: SOURCE_DATE_EPOCH when it is set, else the time of the source tree's
-last commit, else 0 (a tree outside git has no time of its own). The file is
-rewritten only when the time changes, so that only then is Setup.exe made
-anew.
+last commit, else (a tree outside git: a release tarball, `git archive`) the
+date of the newest entry of debian/changelog, as Debian's package builds take
+it. The file is rewritten only when the time changes, so that only then is
+Setup.exe made anew.
 
     source_date.py SOURCE_DIR OUTPUT_FILE
 """
+import email.utils
 import os
 import subprocess
 import sys
@@ -27,6 +29,18 @@ def commit_time(source):
         return None
 
 
+def changelog_time(source):
+    """The date of debian/changelog's newest entry, from its " -- " line."""
+    path = os.path.join(source, "debian", "changelog")
+    with open(path, encoding="utf-8") as changelog:
+        trailer = next((line for line in changelog if line.startswith(" -- ")), None)
+    date = trailer.rpartition(">  ")[2].strip() if trailer else ""
+    try:
+        return int(email.utils.parsedate_to_datetime(date).timestamp())
+    except (TypeError, ValueError):
+        raise SystemExit(f"{path}: no date in the newest entry's last line: {trailer!r}")
+
+
 def main():
     if len(sys.argv) != 3:
         print(__doc__, file=sys.stderr)
@@ -41,8 +55,11 @@ def main():
         seconds = int(given)
     else:
         seconds = commit_time(source)
-        if seconds is None or not 0 <= seconds <= LARGEST:
-            seconds = 0
+        if seconds is None:
+            seconds = changelog_time(source)
+        if not 0 <= seconds <= LARGEST:
+            print(f"the source's time {seconds} does not fit in a time stamp of 32 bits", file=sys.stderr)
+            return 1
     text = f"{seconds}\n"
     try:
         with open(output, encoding="ascii") as old:

@@ -9,8 +9,8 @@ class LinuxProgram:
     def __init__(self, exe):
         self.exe = os.path.abspath(exe)
 
-    def start(self, desktop, start_folder, log=subprocess.DEVNULL):
-        return subprocess.Popen([self.exe], cwd=start_folder, env=desktop.env,
+    def start(self, desktop, start_folder, log=subprocess.DEVNULL, arguments=()):
+        return subprocess.Popen([self.exe, *arguments], cwd=start_folder, env=desktop.env,
                                 stdout=log, stderr=subprocess.STDOUT)
 
     def folder_text(self, path, trailing=True):
@@ -29,7 +29,9 @@ class WineProgram:
         return dict(desktop.env, WINEPREFIX=self.prefix, WINEDEBUG="-all", LC_ALL="C.UTF-8",
                     WINEDLLOVERRIDES="mscoree,mshtml=")
 
-    def start(self, desktop, start_folder, log=subprocess.DEVNULL):
+    def start(self, desktop, start_folder, log=subprocess.DEVNULL, arguments=()):
+        if arguments:
+            raise ValueError("Setup.exe takes no command line")
         # A user starts Setup.exe from the folder that holds it and the new velk.exe.
         local = os.path.join(start_folder, "Setup.exe")
         if not os.path.exists(local):

@@ -62,11 +62,12 @@ class Run:
                 return shot
             time.sleep(0.1)
 
-    def launch(self):
+    def launch(self, folder=None, arguments=()):
+        """Starts the program in `folder` (the start folder unless given)."""
         # The program's own output goes beside the screenshots: when its window
         # never comes, that is all there is to tell why.
         self.log = open(os.path.join(self.shots, "program.log"), "ab")
-        self.process = self.program.start(self.desktop, self.start_folder, self.log)
+        self.process = self.program.start(self.desktop, folder or self.start_folder, self.log, arguments)
         title, self.window = self.desktop.wait_for_window([MAIN_TITLE], timeout=90)
         check(self.window, "the installer window did not appear")
         check(self.desktop.activate(self.window),
@@ -479,6 +480,19 @@ def start_long_copy(run):
     while not copy_under_way(run):
         check(time.time() < deadline and run.process.poll() is None, "the copy never started")
         time.sleep(0.02)
+
+
+def scenario_opened_with_the_new_file(run):
+    """As a file manager's "Open With" starts it: in another folder, which holds
+    a velk.exe of its own, given the path of the new one, its name in another
+    case (as a vfat stick may report it). That file's folder is the start
+    folder, and the new velk.exe there is what gets installed."""
+    elsewhere = os.path.join(run.root, "elsewhere")
+    os.makedirs(elsewhere)
+    write(os.path.join(elsewhere, "velk.exe"), b"not the new program\n")
+    run.launch(elsewhere, [os.path.join(run.start_folder, "Velk.EXE")])
+    run.enter_folder(run.program.folder_text(run.install))
+    expect_installed(run)
 
 
 def scenario_escape_during_long_copy(run):

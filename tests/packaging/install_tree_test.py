@@ -4,8 +4,9 @@ folder (DESTDIR): the stripped program, its desktop entry, icons drawn from
 the art, software-centre entry, manual page, copyright and changelog, and
 nothing else.
 
-    install_tree_test.py --build DIR --art FILE --version V --company NAME
-                         --appstream-id ID --initial-folder TEXT
+    install_tree_test.py --build DIR --art FILE --version V
+                         --appstream-id ID --initial-folder TEXT --stripped ON|OFF
+                         --debug-data yes|no
 """
 import argparse
 import gzip
@@ -104,15 +105,27 @@ class InstallTree(unittest.TestCase):
                     expected = [os.path.join("usr", name) for name in expected]
                 self.assertEqual(found, expected)
 
-    def test_installed_program_is_stripped_and_the_built_one_is_not(self):
+    def test_installed_program_is_stripped_and_the_built_one_keeps_its_debugging_data(self):
+        debugging = {".debug_info", ".debug_line"}
+        stripped = ARGS.stripped == "ON"
         for where in (self.prefix, self.root):
             program = os.path.join(where, PROGRAM)
             with self.subTest(program=program):
                 self.assertTrue(os.access(program, os.X_OK), "the program is not executable")
-                left = sections_of(program) & {".symtab", ".comment", ".note", ".debug_info", ".debug_line"}
-                self.assertEqual(left, set(), "sections that a stripped program has not")
-        # The build tree's keeps what a debugger needs: the end-to-end tests read its threads' stacks.
-        self.assertIn(".debug_info", sections_of(os.path.join(ARGS.build, "velk-setup")))
+                sections = sections_of(program)
+                if stripped:
+                    left = sections & ({".symtab", ".comment", ".note"} | debugging)
+                    self.assertEqual(left, set(), "sections that a stripped program has not")
+                else:
+                    # A package build strips it itself, keeping the debugging data apart.
+                    self.assertEqual(debugging <= sections, ARGS.debug_data == "yes", sorted(sections))
+        # The build tree's keeps what a debugger needs where the build type gives it (the
+        # end-to-end tests read its threads' stacks), and a build type without it has none.
+        built = sections_of(os.path.join(ARGS.build, "velk-setup"))
+        if ARGS.debug_data == "yes":
+            self.assertTrue(debugging <= built, f"the built program lacks {sorted(debugging - built)}")
+        else:
+            self.assertEqual(built & debugging, set(), "debugging data that the build type's flags do not give")
 
     def test_desktop_entry_starts_the_installed_program_with_its_icon(self):
         keys = desktop_entry(self.path(DESKTOP_ENTRY))
@@ -192,11 +205,11 @@ class InstallTree(unittest.TestCase):
         self.assertEqual(release.get("version"), ARGS.version)
         self.assertEqual(release.get("date"), changelog_date(self.path(CHANGELOG)))
 
-    def test_copyright_names_the_company_and_reserves_all_rights(self):
+    def test_copyright_names_the_holder_and_reserves_all_rights(self):
         with open(self.path(COPYRIGHT), encoding="utf-8") as copyright_file:
             text = copyright_file.read()
         self.assertTrue(text.startswith("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"))
-        self.assertRegex(text, rf"(?m)^Copyright: \d{{4}} {re.escape(ARGS.company)}$")
+        self.assertRegex(text, r"(?m)^Copyright: \d{4} Velk Software$")
         self.assertIn("All rights reserved.", text)
 
     def test_changelog_is_compressed_as_debian_keeps_it(self):
@@ -221,7 +234,10 @@ def changelog_date(path):
 
 if __name__ == "__main__":
     parser = argparse.ArgumentParser()
-    for option in ("--build", "--art", "--version", "--company", "--appstream-id", "--initial-folder"):
+    for option in ("--build", "--art", "--version", "--appstream-id", "--initial-folder"):
         parser.add_argument(option, required=True)
+    parser.add_argument("--stripped", choices=["ON", "OFF"], required=True, help="VELK_INSTALL_STRIPPED")
+    parser.add_argument("--debug-data", choices=["yes", "no"], required=True,
+                        help="whether the build type's compiler flags give debugging data")
     ARGS = parser.parse_args()
     unittest.main(argv=sys.argv[:1])

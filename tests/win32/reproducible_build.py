@@ -5,10 +5,14 @@ paths, one of them configured with a flag of a developer's own
 them), is the same file byte for byte, within its size bound, and stamped
 with the last commit's time; SOURCE_DATE_EPOCH, when set, stamps its own
 time instead, and a value that is no time fails the build with a message.
+Built from the same files outside git (as `git archive` or a release tarball
+gives them), it is stamped with the date of debian/changelog's newest entry,
+never 0, and is otherwise the same file.
 
     reproducible_build.py --cmake CMAKE --source DIR --work DIR --max-bytes N
 """
 import argparse
+import email.utils
 import os
 import shutil
 import struct
@@ -30,6 +34,47 @@ def first_difference(a, b):
         if x != y:
             return offset
     return min(len(a), len(b))
+
+
+def changelog_time(source):
+    """The newest entry's date, read here on its own: " -- NAME <MAIL>  DATE"."""
+    with open(os.path.join(source, "debian", "changelog"), encoding="utf-8") as changelog:
+        trailer = next(line for line in changelog if line.startswith(" -- "))
+    return int(email.utils.parsedate_to_datetime(trailer.rpartition(">  ")[2].strip()).timestamp())
+
+
+def copy_outside_git(source, target):
+    """What git tracks and would track, without .git and the build folders."""
+    listed = subprocess.run(["git", "-C", source, "ls-files", "-z", "--cached", "--others", "--exclude-standard"],
+                            capture_output=True, check=True).stdout.decode().split("\0")
+    for name in filter(None, listed):
+        if name.split("/")[0] != "build" and os.path.lexists(os.path.join(source, name)):
+            os.makedirs(os.path.dirname(os.path.join(target, name)), exist_ok=True)
+            shutil.copy2(os.path.join(source, name), os.path.join(target, name), follow_symlinks=False)
+
+
+def outside_git(cmake, source, work, env, plain):
+    """Setup.exe from the files outside git, against the plain build stamped
+    with the same time; a message when they differ, else None."""
+    tree = os.path.join(work, "outside-git", "source")
+    copy_outside_git(source, tree)
+    built = os.path.join(work, "outside-git", "build")
+    expected = changelog_time(source)
+    try:
+        configure(cmake, tree, built, env=env)
+        build(cmake, built, env)
+        build(cmake, plain, dict(env, SOURCE_DATE_EPOCH=str(expected)))
+    except BuildFailed as failure:
+        return str(failure)
+    if time_stamp(setup_exe(built)) != expected:
+        return f"built outside git, Setup.exe is stamped {time_stamp(setup_exe(built))}, not the changelog's {expected}"
+    with open(setup_exe(built), "rb") as a, open(setup_exe(plain), "rb") as b:
+        first, second = a.read(), b.read()
+    if first != second:
+        return (f"built outside git, Setup.exe differs from the build in git stamped with the same time, "
+                f"first at offset {first_difference(first, second):#x}")
+    print(f"built outside git: stamped with the changelog's date, {expected}, and otherwise the same bytes")
+    return None
 
 
 def main():
@@ -70,6 +115,11 @@ def main():
         print(f"stamped with the last commit's time, {int(commit.stdout)}")
     else:
         print("the source is not a git tree: the commit's time is not compared")
+
+    if commit.returncode == 0:
+        failure = outside_git(args.cmake, args.source, args.work, env, plain)
+        if failure:
+            return fail(failure)
 
     # Only the stamp is made anew: a rebuild of the same tree.
     given = dict(env, SOURCE_DATE_EPOCH="1234567890")
