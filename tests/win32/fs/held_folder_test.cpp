@@ -114,16 +114,17 @@ VELK_TEST(copyOfASourceThatEndsEarlyFails) {
 // copy shares it for reading only.
 VELK_TEST(sourceThatAnotherProgramMayWriteIsNotCopied) {
     TempFolder temp;
-    if (!CHECK(temp.file("source", "new") && temp.folder("d"), "")) return;
+    if (!CHECK(temp.file("source", "new") && temp.folder("d") && SetCurrentDirectoryW(wide(temp.path()).c_str()), ""))
+        return;
     win32::Win32FileSystem files;
-    if (!CHECK(files.changeDirectory(temp.path("d")) && files.holdFolder(), "")) return;
+    if (!CHECK(files.holdStartFolder() && files.changeDirectory(temp.path("d")) && files.holdFolder(), "")) return;
     HANDLE writer = CreateFileW(wide(temp.path("source")).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (!CHECK(writer != INVALID_HANDLE_VALUE, "")) return;
-    CHECK_EQ(files.copyToNew(temp.path("source"), "copy", ""), Exclusive::Failed, "");
+    CHECK_EQ(files.copyToNew("source", "copy", ""), Exclusive::Failed, "");
     CloseHandle(writer);
     CHECK_EQ(temp.namesIn("d"), std::vector<std::wstring>{}, "");
-    CHECK_EQ(files.copyToNew(temp.path("source"), "copy", ""), Exclusive::Done, "once it is let go");
+    CHECK_EQ(files.copyToNew("source", "copy", ""), Exclusive::Done, "once it is let go");
     CHECK_EQ(temp.contentOf("d\\copy"), std::string("new"), "");
 }
 

@@ -5,13 +5,14 @@
 #include <algorithm>
 
 namespace velk::wintest {
-namespace {
 
-std::wstring currentDirectory() {
+std::wstring workingDirectory() {
     std::wstring folder(GetCurrentDirectoryW(0, nullptr), L'\0');
     folder.resize(GetCurrentDirectoryW(static_cast<DWORD>(folder.size()), folder.data()));
     return folder;
 }
+
+namespace {
 
 void removeTree(const std::wstring& folder) {
     WIN32_FIND_DATAW found{};
@@ -76,7 +77,7 @@ std::string utf8(const std::wstring& text) {
     return narrow;
 }
 
-TempFolder::TempFolder() : previous_(currentDirectory()) {
+TempFolder::TempFolder() : previous_(workingDirectory()) {
     wchar_t base[MAX_PATH + 1];
     const DWORD length = GetTempPathW(MAX_PATH + 1, base);
     if (length == 0 || length > MAX_PATH) return;

@@ -39,6 +39,7 @@ private:
 };
 
 std::wstring wide(const std::string& utf8);
+std::wstring workingDirectory();
 // What the system removes at the next restart, the names separated by '|'.
 std::wstring pendingRemovalsAtRestart();
 std::string utf8(const std::wstring& text);
