@@ -35,8 +35,11 @@ protected:
         EXPECT_EQ(chmod(tree.path("secret").c_str(), 0600), 0);
     }
 
+    // What a wrong file held is told by its size and its start alone.
     void expectOldProgramKeptAlone() {
-        EXPECT_EQ(contentOf(tree.path("Velk/velk.exe")), "old program");
+        const std::string installed = contentOf(tree.path("Velk/velk.exe")).value_or("(nothing)");
+        EXPECT_TRUE(installed == "old program")
+            << "velk.exe holds " << installed.size() << " bytes: " << installed.substr(0, 20);
         EXPECT_THAT(namesIn(tree.path("Velk")), ::testing::ElementsAre("velk.exe"));
     }
 };
