@@ -1,6 +1,7 @@
 #include "platform/win32/win32_file_system.h"
 
 #include <windows.h>
+#include <winternl.h>
 
 #include <string_view>
 
@@ -71,9 +72,24 @@ HANDLE openEntry(const std::wstring& path, DWORD access) {
                        FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
 }
 
+// Wine's GetFinalPathNameByHandleW asks for the object's name, "\\??\\" and
+// the DOS path, into a buffer of MAX_PATH characters, and fails beyond; asked
+// for here at the most a name can hold, it is the same path. Windows answers
+// every length above and names the volume's device here instead.
+std::wstring longFinalPathOf(HANDLE handle) {
+    std::wstring buffer(32768 + sizeof(OBJECT_NAME_INFORMATION), L'\0');
+    auto* name = reinterpret_cast<OBJECT_NAME_INFORMATION*>(buffer.data());
+    if (NtQueryObject(handle, ObjectNameInformation, name, static_cast<ULONG>(buffer.size() * sizeof(wchar_t)),
+                      nullptr) < 0)
+        return {};
+    const std::wstring_view found(name->Name.Buffer, name->Name.Length / sizeof(wchar_t));
+    if (found.rfind(L"\\??\\", 0) != 0) return {};
+    return joined(L"\\\\?\\", found.substr(4));
+}
+
 std::wstring finalPathOf(HANDLE handle) {
     const DWORD needed = GetFinalPathNameByHandleW(handle, nullptr, 0, FILE_NAME_NORMALIZED);
-    if (needed == 0) return {};
+    if (needed == 0) return longFinalPathOf(handle);
     std::wstring path(needed, L'\0');
     const DWORD length = GetFinalPathNameByHandleW(handle, path.data(), needed, FILE_NAME_NORMALIZED);
     path.erase(length < needed ? length : 0);
