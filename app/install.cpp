@@ -26,16 +26,18 @@ private:
     void copyFailure();  // ends the program
     void folderError();
 
-    Result recordStartDir();
+    // The first press holds the folder the program started in (the program
+    // itself may have done so at its start already), and every later press
+    // keeps that one: the new file is read from it alone.
+    Result recordStartDir() { return files_.holdStartFolder(); }
     Result changeIntoFolder();
-    Result changeBack() { return files_.changeDirectory(startDir_); }
+    Result changeBack() { return files_.returnToStartFolder(); }
 
     Forms& form_;
     FileSystem& files_;
     ProgramFileSwap swap_;
     bool removingOld_ = false;
     std::optional<bool> copyingNew_;
-    std::string startDir_;
 };
 
 void UpgradeRun::run() {
@@ -81,20 +83,15 @@ void UpgradeRun::copyFailure() {
     form_.end(Outcome::Failed);
 }
 
-// The next press must find the new file where this one did, so it starts
-// from the same place. This is already the failure's own route: each part
-// goes as far as it can, with nothing further to fall back on.
+// The next press starts from the start folder again. A change back that
+// fails leaves it no worse off: it resolves its text and reads the new file
+// in the held start folder, never where this press ended. This is already
+// the failure's own route: each part goes as far as it can, with nothing
+// further to fall back on.
 void UpgradeRun::folderError() {
-    if (!startDir_.empty()) static_cast<void>(files_.changeDirectory(startDir_));
+    static_cast<void>(files_.returnToStartFolder());
     static_cast<void>(form_.messageBox(kFolderError, kApplicationTitle));
     static_cast<void>(form_.setCaption(kStatus, kReenter));
-}
-
-Result UpgradeRun::recordStartDir() {
-    std::optional<std::string> current = files_.currentDirectory();
-    if (!current) return false;
-    startDir_ = std::move(*current);
-    return true;
 }
 
 // The folder is resolved here, once: the working directory that the change

@@ -53,8 +53,8 @@ Result ProgramFileSwap::clearLeftovers() {
     return cleared;
 }
 
-// The source is the program file of the working directory, the target the
-// one of the folder. The copy takes the old program's permissions and owner,
+// The source is the program file of the start folder, the target the one of
+// the held folder. The copy takes the old program's permissions and owner,
 // so that an upgrade leaves velk.exe usable by whoever could use it before.
 Result ProgramFileSwap::installNew() {
     const std::string program(kProgramFile);

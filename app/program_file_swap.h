@@ -22,9 +22,9 @@ public:
     // name that held nothing included, as a delete of a missing file fails.
     Result clearLeftovers();
 
-    // With the starting directory as working directory: its velk.exe into
-    // the folder. Leaves the folder alone when its velk.exe entry is the very
-    // entry to be installed (the folder is the starting one).
+    // The start folder's velk.exe into the held folder. Leaves the folder
+    // alone when its velk.exe entry is the very entry to be installed (the
+    // folder is the start folder).
     Result installNew();
 
 private:

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <vector>
 
 #include "platform/posix/file_copy.h"
 
@@ -24,8 +23,19 @@ public:
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
 
+    Descriptor& operator=(Descriptor&& other) noexcept {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = other.release();
+        return *this;
+    }
+
     bool valid() const { return fd_ >= 0; }
     int get() const { return fd_; }
+    int release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
     // Closes now, reporting whether the close worked (writes may fail here).
     bool close() {
         const int fd = fd_;
@@ -81,12 +91,16 @@ struct Source {
 
 // The whole source, flushed, or nothing that counts: the source must still be
 // the file that was opened, with the size and time it had then.
+// A file system that miscounts what it copied (a network or FUSE one may)
+// shows it in the copy's own size, which is checked once the copy is on disk.
 bool copyAndFlush(const Source& source, int to) {
     struct stat now {};
+    struct stat written {};
     return lseek(source.fd, 0, SEEK_SET) == 0 &&
            copyContents(source.fd, to, static_cast<std::uint64_t>(source.opened.st_size)) &&
            fstat(source.fd, &now) == 0 && sameState(source.opened, now) &&
-           (source.like == nullptr || takeMetadata(to, *source.like)) && fsync(to) == 0;
+           (source.like == nullptr || takeMetadata(to, *source.like)) && fsync(to) == 0 && fstat(to, &written) == 0 &&
+           written.st_size == source.opened.st_size;
 }
 
 // A file without a name, which the system discards if the process dies
@@ -115,23 +129,62 @@ Exclusive copyNamed(const Source& source, mode_t mode, int folder, const std::st
     return Exclusive::Failed;
 }
 
+// Where the kernel lets anyone give a file they cannot read a second name
+// (fs.protected_hardlinks = 0), such a name in the start folder would have an
+// elevated installer hand the file out. A source with more than one name is
+// taken only when it belongs to the start folder's owner and no one else may
+// add names to that folder; a download of the user's own has one name anyway.
+bool namedByItsOwner(const struct stat& source, int startFolder) {
+    struct stat folder {};
+    return source.st_nlink <= 1 || (fstat(startFolder, &folder) == 0 && folder.st_uid == source.st_uid &&
+                                    (folder.st_mode & (S_IWGRP | S_IWOTH)) == 0);
+}
+
+// The folder the text names, opened one name at a time from the root or from
+// `from`: the kernel refuses a whole path of PATH_MAX bytes or more, a folder
+// may lie deeper. Each step resolves as the kernel resolves a path (a link
+// to a folder followed, ".." the parent of where the walk is).
+int openFolder(int from, const std::string& text) {
+    if (text.empty()) return -1;
+    Descriptor at(text[0] == '/'     ? open("/", O_PATH | O_DIRECTORY | O_CLOEXEC)
+                  : from == AT_FDCWD ? open(".", O_PATH | O_DIRECTORY | O_CLOEXEC)
+                                     : fcntl(from, F_DUPFD_CLOEXEC, 0));
+    for (std::size_t begin = 0; at.valid() && begin < text.size();) {
+        std::size_t end = text.find('/', begin);
+        if (end == std::string::npos) end = text.size();
+        if (end > begin) {
+            const std::string name = text.substr(begin, end - begin);
+            const int next = openat(at.get(), name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            if (next < 0) return -1;
+            static_cast<void>(at.close());  // a folder opened only to find the next
+            at = Descriptor(next);
+        }
+        begin = end + 1;
+    }
+    return at.release();
+}
+
 }  // namespace
 
 PosixFileSystem::~PosixFileSystem() {
     if (folder_ >= 0) close(folder_);
+    if (start_ >= 0) close(start_);
 }
 
-Maybe<std::string> PosixFileSystem::currentDirectory() {
-    std::vector<char> buffer(4096);
-    while (getcwd(buffer.data(), buffer.size()) == nullptr) {
-        if (errno != ERANGE) return std::nullopt;
-        buffer.resize(buffer.size() * 2);
-    }
-    return std::string(buffer.data());
+// A path only, to be searched and compared: it needs no right to read the
+// folder, and is the folder itself whatever its name becomes.
+Result PosixFileSystem::holdStartFolder() {
+    if (start_ < 0) start_ = open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    return start_ >= 0;
 }
 
 Result PosixFileSystem::changeDirectory(const std::string& folder) {
-    return !folder.empty() && chdir(folder.c_str()) == 0;
+    Descriptor changed(openFolder(start_ >= 0 ? start_ : AT_FDCWD, folder));
+    return changed.valid() && fchdir(changed.get()) == 0;
+}
+
+Result PosixFileSystem::returnToStartFolder() {
+    return start_ >= 0 && fchdir(start_) == 0;
 }
 
 // "." is the folder the change led to, whatever has become of its path since.
@@ -168,13 +221,16 @@ Exclusive PosixFileSystem::renameNoReplace(std::string_view fromName, std::strin
 }
 
 // Opening without waiting: a FIFO or a device at the source's name is refused
-// at once instead of blocking the program until someone writes to it.
-Exclusive PosixFileSystem::copyToNew(const std::string& sourcePath, std::string_view toName, std::string_view like) {
-    const std::string to(toName), likeName(like);
-    if (!isEntryName(folder_, to)) return Exclusive::Failed;
-    Descriptor from(open(sourcePath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+// at once instead of blocking the program until someone writes to it. Nor is
+// a link followed: whoever may write the start folder would otherwise have an
+// elevated installer copy any file of the machine into the folder.
+Exclusive PosixFileSystem::copyToNew(std::string_view sourceName, std::string_view toName, std::string_view like) {
+    const std::string name(sourceName), to(toName), likeName(like);
+    if (!isEntryName(start_, name) || !isEntryName(folder_, to)) return Exclusive::Failed;
+    Descriptor from(openat(start_, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
     Source source{from.get(), {}, nullptr};
-    if (!from.valid() || fstat(from.get(), &source.opened) != 0 || !S_ISREG(source.opened.st_mode))
+    if (!from.valid() || fstat(from.get(), &source.opened) != 0 || !S_ISREG(source.opened.st_mode) ||
+        !namedByItsOwner(source.opened, start_))
         return Exclusive::Failed;
     const int flags = fcntl(from.get(), F_GETFL);
     if (flags < 0 || fcntl(from.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return Exclusive::Failed;
@@ -203,11 +259,12 @@ Result PosixFileSystem::removeFile(std::string_view nameView) {
     return entryIs(folder_, name, S_IFREG) && unlinkat(folder_, name.c_str(), 0) == 0;
 }
 
-Finding PosixFileSystem::sameEntry(const std::string& source, std::string_view nameView) {
-    const std::string name(nameView);
+Finding PosixFileSystem::sameEntry(std::string_view sourceName, std::string_view nameView) {
+    const std::string source(sourceName), name(nameView);
     struct stat first {};
     struct stat second {};
-    return isEntryName(folder_, name) && lstat(source.c_str(), &first) == 0 &&
+    return isEntryName(start_, source) && isEntryName(folder_, name) &&
+           fstatat(start_, source.c_str(), &first, AT_SYMLINK_NOFOLLOW) == 0 &&
            fstatat(folder_, name.c_str(), &second, AT_SYMLINK_NOFOLLOW) == 0 && first.st_dev == second.st_dev &&
            first.st_ino == second.st_ino;
 }

@@ -3,8 +3,9 @@
 
 namespace velk {
 
-// The held folder is an O_DIRECTORY descriptor; every operation on a name
-// goes through it with the *at calls.
+// The start folder and the held folder are descriptors; every operation on a
+// name goes through one of them with the *at calls, and a folder text is
+// walked one name at a time, so no limit on a whole path's length applies.
 class PosixFileSystem final : public FileSystem {
 public:
     PosixFileSystem() = default;
@@ -12,18 +13,20 @@ public:
     PosixFileSystem(const PosixFileSystem&) = delete;
     PosixFileSystem& operator=(const PosixFileSystem&) = delete;
 
-    Maybe<std::string> currentDirectory() override;
+    Result holdStartFolder() override;
     Result changeDirectory(const std::string& folder) override;
+    Result returnToStartFolder() override;
     Result holdFolder() override;
     Exclusive renameNoReplace(std::string_view from, std::string_view to) override;
-    Exclusive copyToNew(const std::string& source, std::string_view to, std::string_view like) override;
+    Exclusive copyToNew(std::string_view source, std::string_view to, std::string_view like) override;
     Result replace(std::string_view from, std::string_view to) override;
     Result flushFolder() override;
     Result removeFile(std::string_view name) override;
     Result removeAtRestart(std::string_view) override { return false; }
-    Finding sameEntry(const std::string& source, std::string_view name) override;
+    Finding sameEntry(std::string_view source, std::string_view name) override;
 
 private:
+    int start_ = -1;
     int folder_ = -1;
 };
 

@@ -73,6 +73,9 @@ int startForms(int argc, char** argv, const FormLayout& layout) {
     QApplication::setStyle(new AccessKeyStyle);
     QApplication::setWindowIcon(programIcon());
     PosixFileSystem files;
+    // From the start, so that what becomes of the folder's name before the
+    // first press changes nothing; a failure here is met again at that press.
+    static_cast<void>(files.holdStartFolder());
     Form1Program program(layout, files);
     program.start();
     return QApplication::exec();

@@ -23,8 +23,8 @@
 //   once (message_box.cpp: showMessageBox);
 // - in its file system: wine's DeleteFileW on a Unix link removes the file
 //   it names (win32_file_system.cpp: removeFile), wine opens a Unix link as
-//   that file (isPlainFileAt, sameEntry), and wine takes a working directory
-//   longer than Windows allows, or a device name (changeDirectory).
+//   that file (isPlainFileAt, openSource), and wine opens a device name as a
+//   folder (changeDirectory).
 #include "platform/win32/form1_window.h"
 
 #include <algorithm>

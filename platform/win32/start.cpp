@@ -10,6 +10,9 @@ namespace velk {
 // is never taken down, as the process goes with it.
 int startForms(int, char**, const FormLayout& layout) {
     win32::Win32FileSystem files;
+    // From the start, so that what becomes of the folder's name before the
+    // first press changes nothing; a failure here is met again at that press.
+    static_cast<void>(files.holdStartFolder());
     win32::Form1Window form(GetModuleHandleW(nullptr), layout, files);
     if (!form.create()) ExitProcess(1);
     form.run();

@@ -1,6 +1,7 @@
 #include "platform/win32/win32_file_system.h"
 
 #include <windows.h>
+#include <winternl.h>
 
 #include <string_view>
 
@@ -71,9 +72,24 @@ HANDLE openEntry(const std::wstring& path, DWORD access) {
                        FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
 }
 
+// Wine's GetFinalPathNameByHandleW asks for the object's name, "\\??\\" and
+// the DOS path, into a buffer of MAX_PATH characters, and fails beyond; asked
+// for here at the most a name can hold, it is the same path. Windows answers
+// every length above and names the volume's device here instead.
+std::wstring longFinalPathOf(HANDLE handle) {
+    std::wstring buffer(32768 + sizeof(OBJECT_NAME_INFORMATION), L'\0');
+    auto* name = reinterpret_cast<OBJECT_NAME_INFORMATION*>(buffer.data());
+    if (NtQueryObject(handle, ObjectNameInformation, name, static_cast<ULONG>(buffer.size() * sizeof(wchar_t)),
+                      nullptr) < 0)
+        return {};
+    const std::wstring_view found(name->Name.Buffer, name->Name.Length / sizeof(wchar_t));
+    if (found.rfind(L"\\??\\", 0) != 0) return {};
+    return joined(L"\\\\?\\", found.substr(4));
+}
+
 std::wstring finalPathOf(HANDLE handle) {
     const DWORD needed = GetFinalPathNameByHandleW(handle, nullptr, 0, FILE_NAME_NORMALIZED);
-    if (needed == 0) return {};
+    if (needed == 0) return longFinalPathOf(handle);
     std::wstring path(needed, L'\0');
     const DWORD length = GetFinalPathNameByHandleW(handle, path.data(), needed, FILE_NAME_NORMALIZED);
     path.erase(length < needed ? length : 0);
@@ -85,6 +101,22 @@ std::wstring folderPathOf(HANDLE folder) {
     std::wstring path = finalPathOf(folder);
     if (!path.empty() && path.back() != L'\\') path = joined(path, L"\\");
     return path;
+}
+
+// A name is one entry: nothing that could lead out of the folder.
+bool entryPath(const std::wstring& folder, std::string_view name, std::wstring& path) {
+    const std::wstring wide = wideFromUtf8(name);
+    if (folder.empty() || wide.empty() || wide.find_first_of(L"\\/:") != std::wstring::npos) return false;
+    path = joined(folder, wide);
+    return true;
+}
+
+// A full path in the form that no length limit applies to: a drive's path
+// or a share's behind \\?\, a device's or one already so as it is.
+std::wstring longForm(const std::wstring& full) {
+    if (full.rfind(L"\\\\", 0) != 0) return joined(L"\\\\?\\", full);
+    if (full.size() > 3 && (full[2] == L'?' || full[2] == L'.') && full[3] == L'\\') return full;
+    return joined(L"\\\\?\\UNC", std::wstring_view(full).substr(1));
 }
 
 // Whether the open entry is a plain file whose final path is the one given.
@@ -99,19 +131,6 @@ bool isPlainFileAt(HANDLE entry, const std::wstring& expected) {
     const std::wstring actual = finalPathOf(entry);
     return !actual.empty() && CompareStringOrdinal(expected.c_str(), static_cast<int>(expected.size()), actual.c_str(),
                                                    static_cast<int>(actual.size()), TRUE) == CSTR_EQUAL;
-}
-
-// The same for a path: its folder is opened by the path's text.
-bool isPlainFileAtPath(HANDLE entry, const std::wstring& path) {
-    const std::wstring_view whole = path;
-    const std::size_t slash = whole.find_last_of(L"\\/");
-    const std::wstring_view name = slash == whole.npos ? whole : whole.substr(slash + 1);
-    const std::wstring_view folderPath = slash == whole.npos                      ? std::wstring_view(L".")
-                                         : slash == 0 || whole[slash - 1] == L':' ? whole.substr(0, slash + 1)
-                                                                                  : whole.substr(0, slash);
-    Handle folder(openEntry(joined(folderPath), 0));
-    const std::wstring folderFinal = folder.valid() ? folderPathOf(folder.get()) : std::wstring();
-    return !folderFinal.empty() && isPlainFileAt(entry, joined(folderFinal, name));
 }
 
 struct FileState {
@@ -145,28 +164,24 @@ bool setDeleteOnClose(HANDLE file, bool remove) {
 }  // namespace
 
 Win32FileSystem::~Win32FileSystem() {
+    closeHandle(start_);
+    closeHandle(changed_);
     closeHandle(folder_);
 }
 
-Maybe<std::string> Win32FileSystem::currentDirectory() {
-    for (;;) {
-        const DWORD needed = GetCurrentDirectoryW(0, nullptr);
-        if (needed == 0) return std::nullopt;
-        std::wstring folder(needed, L'\0');
-        const DWORD length = GetCurrentDirectoryW(needed, folder.data());
-        if (length == 0) return std::nullopt;
-        if (length < needed) {
-            folder.erase(length);
-            return utf8FromWide(folder);
-        }
-        // The directory changed in between to a longer name: ask again.
-    }
+// Shared in every way, and as the link it may be reached through leads.
+Result Win32FileSystem::holdStartFolder() {
+    if (start_ == INVALID_HANDLE_VALUE)
+        start_ = CreateFileW(L".", 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    return start_ != INVALID_HANDLE_VALUE;
 }
 
-// Windows keeps a working directory of less than MAX_PATH characters, its
-// final backslash included, and refuses a longer one; wine takes it, and its
-// own later path handling then faults or spins at the program's end. A
-// device name (NUL, CON) is no folder, though wine takes that too.
+// The folder is opened, not entered: Windows keeps a working directory of
+// less than MAX_PATH characters, and wine, which takes a longer one, then
+// faults or spins at the program's end. Without FILE_SHARE_DELETE nobody may
+// rename or remove it from here on; reading it shares everything else, so
+// the user's programs go on. A device name (NUL, CON) is no folder, though
+// wine opens it as one.
 Result Win32FileSystem::changeDirectory(const std::string& folder) {
     std::wstring wide;
     if (!toWide(folder, wide)) return false;
@@ -176,31 +191,34 @@ Result Win32FileSystem::changeDirectory(const std::string& folder) {
     const DWORD length = GetFullPathNameW(wide.c_str(), needed, full.data(), nullptr);
     if (length == 0 || length >= needed) return false;
     full.erase(length);
-    const std::size_t withBackslash = full.back() == L'\\' ? length : length + 1;
-    return withBackslash < MAX_PATH && isDirectory(full) && SetCurrentDirectoryW(full.c_str());
+    const std::wstring path = longForm(full);
+    if (!isDirectory(path)) return false;
+    HANDLE opened = CreateFileW(path.c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE | SYNCHRONIZE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                                nullptr);
+    if (opened == INVALID_HANDLE_VALUE) return false;
+    closeHandle(changed_);
+    changed_ = opened;
+    return true;
 }
 
-// Without FILE_SHARE_DELETE nobody may rename or remove the folder while it
-// is held; reading it shares everything else, so the user's programs go on.
+// The working directory never left it.
+Result Win32FileSystem::returnToStartFolder() {
+    return start_ != INVALID_HANDLE_VALUE;
+}
+
 // Names are joined to where the handle really is.
 Result Win32FileSystem::holdFolder() {
-    HANDLE held = CreateFileW(L".", FILE_LIST_DIRECTORY | FILE_TRAVERSE | SYNCHRONIZE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
-                              nullptr);
-    if (held == INVALID_HANDLE_VALUE) return false;
+    if (changed_ == INVALID_HANDLE_VALUE) return false;
     closeHandle(folder_);
-    folder_ = held;
-    path_ = folderPathOf(held);
+    folder_ = changed_;
+    changed_ = INVALID_HANDLE_VALUE;
+    path_ = folderPathOf(folder_);
     return !path_.empty();
 }
 
-// A name is one entry: nothing that could lead out of the folder.
 bool Win32FileSystem::inFolder(std::string_view name, std::wstring& path) const {
-    const std::wstring wide = wideFromUtf8(name);
-    if (folder_ == INVALID_HANDLE_VALUE || wide.empty() || wide.find_first_of(L"\\/:") != std::wstring::npos)
-        return false;
-    path = joined(path_, wide);
-    return true;
+    return folder_ != INVALID_HANDLE_VALUE && entryPath(path_, name, path);
 }
 
 // The entry itself, opened with the access given, when it is a plain file
@@ -208,6 +226,22 @@ bool Win32FileSystem::inFolder(std::string_view name, std::wstring& path) const 
 HANDLE Win32FileSystem::openPlainFile(std::string_view name, DWORD access, std::wstring& path) const {
     if (!inFolder(name, path)) return INVALID_HANDLE_VALUE;
     HANDLE entry = openEntry(path, access);
+    if (entry != INVALID_HANDLE_VALUE && !isPlainFileAt(entry, path)) {
+        closeHandle(entry);
+        return INVALID_HANDLE_VALUE;
+    }
+    return entry;
+}
+
+// The start folder's entry itself, where the folder is now, when it is a
+// plain file there: a link is never read. Windows marks one as a reparse
+// point; wine opens a Unix link as the file it names, which shows in the
+// final path.
+HANDLE Win32FileSystem::openSource(std::string_view name, DWORD access, DWORD share) const {
+    std::wstring path;
+    if (start_ == INVALID_HANDLE_VALUE || !entryPath(folderPathOf(start_), name, path)) return INVALID_HANDLE_VALUE;
+    HANDLE entry = CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING,
+                               FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (entry != INVALID_HANDLE_VALUE && !isPlainFileAt(entry, path)) {
         closeHandle(entry);
         return INVALID_HANDLE_VALUE;
@@ -228,14 +262,14 @@ FileSystem::Exclusive Win32FileSystem::renameNoReplace(std::string_view from, st
 // The new file is marked for deletion while it is written, so that the system
 // discards it if the process dies; the mark goes only once it is complete.
 // The source is shared for reading only, so that no other program may change
-// it meanwhile; what changes it all the same shows in its size or its time.
+// it meanwhile; what changes it all the same shows in its size or its time,
+// and a copy miscounted on the way shows in the copy's own size.
 // The new file takes the folder's inherited security, as any new file there.
-FileSystem::Exclusive Win32FileSystem::copyToNew(const std::string& source, std::string_view to, std::string_view) {
-    std::wstring from, target;
-    if (!toWide(source, from) || !inFolder(to, target)) return Exclusive::Failed;
-    Handle input(CreateFileW(from.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                             FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    FileState opened{};
+FileSystem::Exclusive Win32FileSystem::copyToNew(std::string_view source, std::string_view to, std::string_view) {
+    std::wstring target;
+    if (!inFolder(to, target)) return Exclusive::Failed;
+    Handle input(openSource(source, GENERIC_READ, FILE_SHARE_READ));
+    FileState opened{}, written{};
     if (!input.valid() || GetFileType(input.get()) != FILE_TYPE_DISK || !stateOf(input.get(), opened))
         return Exclusive::Failed;
     // CREATE_NEW refuses any existing name; opening the reparse point itself
@@ -246,6 +280,7 @@ FileSystem::Exclusive Win32FileSystem::copyToNew(const std::string& source, std:
     if (!setDeleteOnClose(output.get(), true)) return Exclusive::Failed;
     const bool copied = copyContents(input.get(), output.get(), opened.size.QuadPart) &&
                         unchanged(input.get(), opened) && FlushFileBuffers(output.get()) &&
+                        stateOf(output.get(), written) && written.size.QuadPart == opened.size.QuadPart &&
                         setDeleteOnClose(output.get(), false);
     const bool closed = output.close();
     if (copied && closed) return Exclusive::Done;
@@ -285,16 +320,14 @@ Result Win32FileSystem::removeAtRestart(std::string_view name) {
 
 // Both must be plain files at their names: wine opens a Unix link as the file
 // it names, which would make a link to the source look like the source.
-Finding Win32FileSystem::sameEntry(const std::string& source, std::string_view name) {
-    std::wstring first, second;
-    if (!toWide(source, first)) return false;
-    Handle one(openEntry(first, 0)), other(openPlainFile(name, 0, second));
+Finding Win32FileSystem::sameEntry(std::string_view source, std::string_view name) {
+    std::wstring path;
+    Handle one(openSource(source, 0, kShareAll)), other(openPlainFile(name, 0, path));
     BY_HANDLE_FILE_INFORMATION oneInfo{}, otherInfo{};
     return one.valid() && other.valid() && GetFileInformationByHandle(one.get(), &oneInfo) &&
            GetFileInformationByHandle(other.get(), &otherInfo) &&
            oneInfo.dwVolumeSerialNumber == otherInfo.dwVolumeSerialNumber &&
-           oneInfo.nFileIndexHigh == otherInfo.nFileIndexHigh && oneInfo.nFileIndexLow == otherInfo.nFileIndexLow &&
-           isPlainFileAtPath(one.get(), first);
+           oneInfo.nFileIndexHigh == otherInfo.nFileIndexHigh && oneInfo.nFileIndexLow == otherInfo.nFileIndexLow;
 }
 
 }  // namespace velk::win32

@@ -9,8 +9,13 @@ namespace velk::win32 {
 
 // The install's primitives on the wide Windows file functions. The held
 // folder is a handle that refuses others the right to delete, so that the
-// folder cannot be renamed or replaced while it is held; names are joined to
-// the handle's final path, and each entry acted on is checked to be in it.
+// folder cannot be renamed or replaced while it is held; the start folder is
+// a handle that shares everything. Names are joined to a handle's final path,
+// taken anew for the start folder at each use since the user may rename it,
+// and each entry acted on is checked to be there. The working directory is
+// never changed: a relative folder text resolves in the start folder that
+// way, and a folder longer than a working directory may be is taken whole,
+// as a \\?\ path.
 class Win32FileSystem final : public FileSystem {
 public:
     Win32FileSystem() = default;
@@ -18,21 +23,25 @@ public:
     Win32FileSystem(const Win32FileSystem&) = delete;
     Win32FileSystem& operator=(const Win32FileSystem&) = delete;
 
-    Maybe<std::string> currentDirectory() override;
+    Result holdStartFolder() override;
     Result changeDirectory(const std::string& folder) override;
+    Result returnToStartFolder() override;
     Result holdFolder() override;
     Exclusive renameNoReplace(std::string_view from, std::string_view to) override;
-    Exclusive copyToNew(const std::string& source, std::string_view to, std::string_view like) override;
+    Exclusive copyToNew(std::string_view source, std::string_view to, std::string_view like) override;
     Result replace(std::string_view from, std::string_view to) override;
     Result flushFolder() override;
     Result removeFile(std::string_view name) override;
     Result removeAtRestart(std::string_view name) override;
-    Finding sameEntry(const std::string& source, std::string_view name) override;
+    Finding sameEntry(std::string_view source, std::string_view name) override;
 
 private:
     bool inFolder(std::string_view name, std::wstring& path) const;
     HANDLE openPlainFile(std::string_view name, DWORD access, std::wstring& path) const;
+    HANDLE openSource(std::string_view name, DWORD access, DWORD share) const;
 
+    HANDLE start_ = INVALID_HANDLE_VALUE;
+    HANDLE changed_ = INVALID_HANDLE_VALUE;  // the folder of the last change, until it is held
     HANDLE folder_ = INVALID_HANDLE_VALUE;
     std::wstring path_;  // where the handle really is, with a final backslash
 };

@@ -20,7 +20,7 @@ TEST_F(InstallTest, ShowsEachStageThenCompletesAndEnds) {
     const std::vector<std::string> expected = {
         "caption Label3 \"Gathering Information... 0%\"",
         "repaint Label3",
-        "currentDirectory is /start",
+        "holdStartFolder /start",
         "caption Label3 \"Gathering Information... 20%\"",
         "repaint Label3",
         "read Text1",
@@ -36,11 +36,11 @@ TEST_F(InstallTest, ShowsEachStageThenCompletesAndEnds) {
         "removeFile /opt/velk/velk.exe.setup-new-3",
         "caption Label3 \"Processing Information... 60%\"",
         "repaint Label3",
-        "changeDirectory \"/start\"",
+        "returnToStartFolder /start",
         "caption Label3 \"Copying Files...  80%\"",
         "repaint Label3",
-        "sameEntry velk.exe /opt/velk/velk.exe no",
-        "copyToNew velk.exe -> /opt/velk/velk.exe.setup-new like velk.exe",
+        "sameEntry /start/velk.exe /opt/velk/velk.exe no",
+        "copyToNew /start/velk.exe -> /opt/velk/velk.exe.setup-new like velk.exe",
         "replace /opt/velk/velk.exe.setup-new -> /opt/velk/velk.exe",
         "flushFolder /opt/velk",
         "caption Label3 \"Done!  100%\"",
@@ -156,7 +156,7 @@ TEST_P(FolderErrorTest, AsksAgainAfterTheTwentyPercentStage) {
 
     EXPECT_THAT(std::vector<std::string>(transcript.lines().end() - 7, transcript.lines().end()),
                 ElementsAre("caption Label3 \"Gathering Information... 20%\"", "repaint Label3", "read Text1",
-                            "changeDirectory " + quoted(GetParam().folderText), "changeDirectory \"/start\"",
+                            "changeDirectory " + quoted(GetParam().folderText), "returnToStartFolder /start",
                             "box [Setup] \"The folder or file does not exist! Please reenter.\"",
                             "caption Label3 \"Please reenter the folder name(s).\""));
     EXPECT_EQ(form.caption(ControlId::Label3), "Please reenter the folder name(s).");

@@ -30,7 +30,7 @@ constexpr const char* kNew = "new";
 const Row kRows[] = {
     {3, "setCaption", 1, Branch::FolderError, "/start", kOld},
     {4, "repaint", 1, Branch::FolderError, "/start", kOld},
-    {5, "currentDirectory", 1, Branch::FolderError, "/start", kOld},
+    {5, "holdStartFolder", 1, Branch::FolderError, "/start", kOld},
     {6, "setCaption", 2, Branch::FolderError, "/start", kOld},
     {7, "repaint", 2, Branch::FolderError, "/start", kOld},
     {8, "text", 1, Branch::FolderError, "/start", kOld},
@@ -42,7 +42,7 @@ const Row kRows[] = {
     {12, "removeFile", 1, Branch::Completes, nullptr, kNew},
     {14, "setCaption", 4, Branch::FolderError, "/start", kOld},
     {15, "repaint", 4, Branch::FolderError, "/start", kOld},
-    {16, "changeDirectory", 2, Branch::FolderError, "/start", kOld},
+    {16, "returnToStartFolder", 1, Branch::FolderError, "/start", kOld},
     {17, "setCaption", 5, Branch::FolderError, "/start", kOld},
     {18, "repaint", 5, Branch::FolderError, "/start", kOld},
     {20, "copyToNew", 1, Branch::CopyFailure, nullptr, kOld},

@@ -301,6 +301,41 @@ def scenario_fifo_source(run):
     expect_copy_failure(run)
 
 
+def scenario_link_as_new_file(run):
+    """The new program beside the installer is a link to a file that only its
+    owner may read: never read through it, the copy failure, the file nowhere
+    in the folder."""
+    secret = os.path.join(run.root, "secret")
+    write(secret, b"nobody else's\n")
+    os.chmod(secret, 0o600)
+    source = os.path.join(run.start_folder, "velk.exe")
+    os.remove(source)
+    os.symlink(secret, source)
+    expect_copy_failure(run)
+
+
+def scenario_start_folder_renamed(run):
+    """The start folder renamed after a first press: the second installs the new
+    program from the folder held since the start, or fails as a copy, never a
+    success that leaves the old program."""
+    run.launch()
+    run.enter_folder(run.program.folder_text(os.path.join(run.root, "nowhere")))
+    run.desktop.key("Return")
+    run.dismiss(run.expect_box("Setup"))
+    run.expect_running()
+    os.rename(run.start_folder, run.start_folder + ".moved")
+    run.desktop.activate(run.window)
+    run.desktop.key("Tab", "Tab", "Tab")
+    run.desktop.type_text(run.program.folder_text(run.install))
+    run.desktop.key("Return")
+    seen, box = run.desktop.wait_for_window(["Setup", "Error"], timeout=30)
+    run.dismiss(box)
+    run.expect_end("installed" if seen == "Setup" else "failed")
+    check(run.installed() == (NEW if seen == "Setup" else OLD),
+          f"the {seen!r} box, and velk.exe holds {run.installed()!r}")
+    check(run.names_in_install() == ["velk.exe"], f"the folder holds {run.names_in_install()}")
+
+
 def install_over_link(run, link_target):
     link = os.path.join(run.install, "velk.exe")
     os.remove(link)
@@ -390,23 +425,32 @@ def scenario_long_text_32767(run):
     install_with_long_text(run, 32767)
 
 
-def scenario_long_folder_1100(run):
-    """A real folder whose full path is longer than Windows keeps as a working
-    directory: the folder error, the window waits and still ends promptly."""
+def install_into_long_folder(run, length):
+    """A real folder whose full path is as long as given: installed into, the
+    window gone with the completion."""
     deep = os.path.join(run.root, "deep")
-    while len(deep) < 1100:
-        deep = os.path.join(deep, "d" * 100)
+    while len(deep) < length:
+        deep = os.path.join(deep, "d" * min(100, length - len(deep) - 1))
     os.makedirs(deep)
     write(os.path.join(deep, "velk.exe"), OLD)
     launch_and_paste(run, run.program.folder_text(deep))
     run.desktop.key("Return")
     run.dismiss(run.expect_box("Setup"))
-    run.expect_running()
-    check(read(os.path.join(deep, "velk.exe")) == OLD, "the deep folder was touched")
-    run.desktop.activate(run.window)
-    run.desktop.key("Escape")
-    run.dismiss(run.expect_box("Setup"))
-    run.expect_end("cancelled")
+    run.expect_end("installed")
+    check(read(os.path.join(deep, "velk.exe")) == NEW, "the deep folder did not get the new program")
+    check(os.listdir(deep) == ["velk.exe"], f"the deep folder holds {os.listdir(deep)}")
+
+
+def scenario_long_folder_255(run):
+    install_into_long_folder(run, 255)
+
+
+def scenario_long_folder_300(run):
+    install_into_long_folder(run, 300)
+
+
+def scenario_long_folder_1100(run):
+    install_into_long_folder(run, 1100)
 
 
 def scenario_keeps_its_size_when_shrunk(run):

@@ -34,6 +34,11 @@ inline ino_t inodeOf(const std::string& path) {
     return stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
 }
 
+inline std::string workingDirectory() {
+    char cwd[4096];
+    return getcwd(cwd, sizeof cwd) ? cwd : "?";
+}
+
 // The whole install against real folders: a start folder beside the new
 // program and an installation holding the old one.
 class DiskInstallTest : public ::testing::Test {
@@ -58,8 +63,6 @@ protected:
             if (line->rfind("box ", 0) == 0) return line->substr(0, line->find(']') + 1);
         return "";
     }
-
-    std::string workingDirectory() { return files.currentDirectory().value_or("?"); }
 
     TempTree tree;
     Transcript transcript;

@@ -210,14 +210,16 @@ TEST_F(DiskInstallTest, ReadOnlyFolderKeepsTheOldFileAndReportsTheCopyFailure) {
     EXPECT_THAT(namesIn(tree.path("Velk")), ::testing::ElementsAre("velk.exe"));
 }
 
-// The primitives on their own, in the held folder "d".
+// The primitives on their own, in "d" held as both the start folder and the
+// folder.
 class PosixPrimitiveTest : public ::testing::Test {
 protected:
     PosixPrimitiveTest() {
         tree.folder("d");
         tree.file("d/a", "A");
         tree.file("d/b", "B");
-        EXPECT_TRUE(files.changeDirectory(tree.path("d")) && files.holdFolder());
+        EXPECT_EQ(chdir(tree.path("d").c_str()), 0);
+        EXPECT_TRUE(files.holdStartFolder() && files.changeDirectory(".") && files.holdFolder());
     }
     TempTree tree;
     PosixFileSystem files;
@@ -242,10 +244,12 @@ TEST_F(PosixPrimitiveTest, NamesThatAreNoEntryOfTheFolderAreRefused) {
         SCOPED_TRACE(name);
         EXPECT_EQ(files.renameNoReplace("a", name), Exclusive::Failed);
         EXPECT_EQ(files.renameNoReplace(name, "c"), Exclusive::Failed);
-        EXPECT_EQ(files.copyToNew(tree.path("d/a"), name, "b"), Exclusive::Failed);
+        EXPECT_EQ(files.copyToNew("a", name, "b"), Exclusive::Failed);
+        EXPECT_EQ(files.copyToNew(name, "c", "b"), Exclusive::Failed);
         EXPECT_FALSE(files.replace("a", name));
         EXPECT_FALSE(files.removeFile(name));
-        EXPECT_FALSE(files.sameEntry(tree.path("outside"), name));
+        EXPECT_FALSE(files.sameEntry("a", name));
+        EXPECT_FALSE(files.sameEntry(name, "a"));
     }
     EXPECT_EQ(contentOf(tree.path("outside")), "O");
     EXPECT_EQ(contentOf(tree.path("d/a")), "A");
@@ -281,12 +285,13 @@ TEST_F(PosixPrimitiveTest, LinksAreNeverMovedNorRemoved) {
 
 TEST_F(PosixPrimitiveTest, CopyToNewCreatesOnlyAFreshCompleteFile) {
     ASSERT_EQ(symlink(tree.path("d/target").c_str(), tree.path("d/dangling").c_str()), 0);
-    EXPECT_EQ(files.copyToNew(tree.path("d/a"), "b", "b"), Exclusive::NameTaken);
-    EXPECT_EQ(files.copyToNew(tree.path("d/a"), "dangling", "b"), Exclusive::NameTaken);
+    tree.folder("d/sub");
+    EXPECT_EQ(files.copyToNew("a", "b", "b"), Exclusive::NameTaken);
+    EXPECT_EQ(files.copyToNew("a", "dangling", "b"), Exclusive::NameTaken);
     EXPECT_FALSE(contentOf(tree.path("d/target")));
-    EXPECT_EQ(files.copyToNew(tree.path("d"), "c", "b"), Exclusive::Failed);
+    EXPECT_EQ(files.copyToNew("sub", "c", "b"), Exclusive::Failed);
     EXPECT_FALSE(contentOf(tree.path("d/c"))) << "no partial file after a failed copy";
-    EXPECT_EQ(files.copyToNew(tree.path("d/a"), "c", "b"), Exclusive::Done);
+    EXPECT_EQ(files.copyToNew("a", "c", "b"), Exclusive::Done);
     EXPECT_EQ(contentOf(tree.path("d/c")), "A");
 }
 
@@ -294,7 +299,7 @@ TEST_F(PosixPrimitiveTest, CopyOfALargeFileIsComplete) {
     std::string large(3 * 65536 + 17, '\0');
     for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 31);
     tree.file("d/large", large);
-    ASSERT_EQ(files.copyToNew(tree.path("d/large"), "copy", "none"), Exclusive::Done);
+    ASSERT_EQ(files.copyToNew("large", "copy", "none"), Exclusive::Done);
     EXPECT_EQ(contentOf(tree.path("d/copy")), large);
 }
 
@@ -311,19 +316,26 @@ TEST_F(PosixPrimitiveTest, ReplaceSwapsTheNameAtomicallyButNeverOverAFolder) {
 TEST_F(PosixPrimitiveTest, SameEntryComparesIdentityNotTextAndNeverFollowsALink) {
     ASSERT_EQ(link(tree.path("d/a").c_str(), tree.path("d/hard").c_str()), 0);
     ASSERT_EQ(symlink(tree.path("d/a").c_str(), tree.path("d/soft").c_str()), 0);
-    EXPECT_TRUE(files.sameEntry(tree.path("d/../d/a"), "hard"));
-    EXPECT_TRUE(files.sameEntry(tree.path("d/./soft"), "soft"));
-    EXPECT_FALSE(files.sameEntry(tree.path("d/a"), "soft"));
-    EXPECT_FALSE(files.sameEntry(tree.path("d/soft"), "a"));
-    EXPECT_FALSE(files.sameEntry(tree.path("d/a"), "b"));
-    EXPECT_FALSE(files.sameEntry(tree.path("d/none"), "none"));
+    EXPECT_TRUE(files.sameEntry("a", "hard"));
+    EXPECT_TRUE(files.sameEntry("soft", "soft"));
+    EXPECT_FALSE(files.sameEntry("a", "soft"));
+    EXPECT_FALSE(files.sameEntry("soft", "a"));
+    EXPECT_FALSE(files.sameEntry("a", "b"));
+    EXPECT_FALSE(files.sameEntry("none", "none"));
 }
 
 TEST_F(PosixPrimitiveTest, ChangeDirectoryRefusesEmptyTextsAndFiles) {
+    tree.folder("d/sub");
     EXPECT_FALSE(files.changeDirectory(""));
     EXPECT_FALSE(files.changeDirectory(tree.path("d/a")));
-    EXPECT_TRUE(files.changeDirectory(tree.path("d/")));
-    EXPECT_EQ(files.currentDirectory(), tree.path("d"));
+    EXPECT_FALSE(files.changeDirectory("a/"));
+    EXPECT_TRUE(files.changeDirectory(tree.path("d/sub/")));
+    EXPECT_EQ(workingDirectory(), tree.path("d/sub"));
+    // A relative text starts in the start folder, wherever the last change led.
+    EXPECT_TRUE(files.changeDirectory("sub//"));
+    EXPECT_EQ(workingDirectory(), tree.path("d/sub"));
+    EXPECT_TRUE(files.returnToStartFolder());
+    EXPECT_EQ(workingDirectory(), tree.path("d"));
 }
 
 }  // namespace

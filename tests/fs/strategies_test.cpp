@@ -24,7 +24,8 @@ protected:
         tree.folder("d");
         tree.file("source", std::string(200000, 'n'));
         tree.file("d/old", "old");
-        EXPECT_TRUE(files.changeDirectory(tree.path("d")) && files.holdFolder());
+        EXPECT_EQ(chdir(tree.path("").c_str()), 0);
+        EXPECT_TRUE(files.holdStartFolder() && files.changeDirectory("d") && files.holdFolder());
     }
 
     // Counts the calls of each kind that reached the faults, the faults
@@ -65,7 +66,7 @@ TEST_P(CopyWayTest, GivesAWholeCopyUnderItsName) {
             if (call == Call::KernelCopy) seenWhileWritten = contentOf(tree.path("d/copy")).has_value();
             return count(call, fd);
         });
-        copied = files.copyToNew(tree.path("source"), "copy", "old");
+        copied = files.copyToNew("source", "copy", "old");
     }
     EXPECT_EQ(copied, Exclusive::Done);
     EXPECT_EQ(contentOf(tree.path("d/copy")), std::string(200000, 'n'));
@@ -114,7 +115,7 @@ TEST_F(StrategyTest, NamedCopyThatFailsIsRemoved) {
                 named = named || contentOf(tree.path("d/copy")).has_value();
                 return count(call, fd);
             });
-            copied = files.copyToNew(tree.path("source"), "copy", "old");
+            copied = files.copyToNew("source", "copy", "old");
         }
         EXPECT_EQ(copied, Exclusive::Failed);
         EXPECT_TRUE(named) << "the copy was not a named one";
@@ -177,22 +178,6 @@ TEST_F(StrategyTest, RenameNoReplaceItself) {
     EXPECT_EQ(calls[Call::RenameNoReplace], 1);
     EXPECT_EQ(calls[Call::HardLink], 0);
     EXPECT_THAT(namesIn(tree.path("d")), ::testing::ElementsAre("moved"));
-}
-
-// A working directory deeper than the first buffer: the buffer grows.
-TEST(WorkingDirectoryTest, DeeperThanTheFirstBufferIsReadWhole) {
-    TempTree tree;
-    ASSERT_EQ(chdir(tree.path("").c_str()), 0);
-    std::string deep = tree.path("");
-    deep.pop_back();  // the separator before a relative name
-    const std::string part(200, 'd');
-    while (deep.size() < 9000) {
-        ASSERT_EQ(mkdir(part.c_str(), 0755), 0);
-        ASSERT_EQ(chdir(part.c_str()), 0);
-        deep += "/" + part;
-    }
-    PosixFileSystem files;
-    EXPECT_EQ(files.currentDirectory(), deep);
 }
 
 }  // namespace

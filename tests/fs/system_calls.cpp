@@ -130,6 +130,7 @@ int unlinkat(int folder, const char* name, int flags) noexcept {
 ssize_t copy_file_range(int from, loff_t* fromOffset, int to, loff_t* toOffset, size_t size, unsigned flags) {
     const velk::testing::Verdict verdict = verdictFor(Call::KernelCopy, from);
     if (verdict.endOfFile) return 0;
+    if (verdict.claimed >= 0) return verdict.claimed;
     if (verdict.error != 0) return velk::testing::refuse(verdict.error);
     return velk::testing::answer(syscall(SYS_copy_file_range, from, fromOffset, to, toOffset, size, flags));
 }

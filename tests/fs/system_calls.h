@@ -29,11 +29,15 @@ enum class Call {
 struct Verdict {
     int error = 0;           // fails with this errno
     bool endOfFile = false;  // a read or a kernel copy comes back empty
+    long claimed = -1;       // a kernel copy moves nothing, yet answers this count
 };
 inline constexpr Verdict kRun{};
 inline constexpr Verdict kEndOfFile{0, true};
 inline constexpr Verdict failWith(int error) {
     return Verdict{error, false};
+}
+inline constexpr Verdict claimToHaveMoved(long count) {
+    return Verdict{0, false, count};
 }
 
 using Fault = std::function<Verdict(Call call, int fd)>;

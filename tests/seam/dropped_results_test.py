@@ -24,19 +24,20 @@ SEAM_HEADERS = ["platform/file_system.h", "platform/forms.h"]
 
 # (class, the override as a backend declares it, the call)
 MEMBER_CASES = [
-    ("FileSystem", "Maybe<std::string> currentDirectory() override;", "currentDirectory()"),
+    ("FileSystem", "Result holdStartFolder() override;", "holdStartFolder()"),
+    ("FileSystem", "Result returnToStartFolder() override;", "returnToStartFolder()"),
     ("FileSystem", "Result changeDirectory(const std::string& folder) override;", 'changeDirectory("/opt")'),
     ("FileSystem", "Result holdFolder() override;", "holdFolder()"),
     ("FileSystem", "Exclusive renameNoReplace(std::string_view from, std::string_view to) override;",
      'renameNoReplace("a", "b")'),
     ("FileSystem",
-     "Exclusive copyToNew(const std::string& source, std::string_view to, std::string_view like) override;",
+     "Exclusive copyToNew(std::string_view source, std::string_view to, std::string_view like) override;",
      'copyToNew("a", "b", "c")'),
     ("FileSystem", "Result replace(std::string_view from, std::string_view to) override;", 'replace("a", "b")'),
     ("FileSystem", "Result flushFolder() override;", "flushFolder()"),
     ("FileSystem", "Result removeFile(std::string_view name) override;", 'removeFile("a")'),
     ("FileSystem", "Result removeAtRestart(std::string_view name) override;", 'removeAtRestart("a")'),
-    ("FileSystem", "Finding sameEntry(const std::string& source, std::string_view name) override;",
+    ("FileSystem", "Finding sameEntry(std::string_view source, std::string_view name) override;",
      'sameEntry("a", "b")'),
     ("Forms", "Result setCaption(ControlId label, std::string_view text) override;",
      'setCaption(ControlId::Label3, "a")'),

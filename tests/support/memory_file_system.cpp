@@ -90,15 +90,27 @@ void MemoryFileSystem::move(const std::string& from, const std::string& to) {
     if (running_.erase(from) != 0) running_.insert(to);
 }
 
-Maybe<std::string> MemoryFileSystem::currentDirectory() {
-    if (!transcript_.record("currentDirectory", "currentDirectory is " + cwd_)) return done(Maybe<std::string>());
-    return done(Maybe<std::string>(cwd_));
+Result MemoryFileSystem::holdStartFolder() {
+    if (!transcript_.record("holdStartFolder", "holdStartFolder " + (start_.empty() ? cwd_ : start_)))
+        return done(false);
+    if (start_.empty()) start_ = cwd_;
+    return done(true);
 }
 
+// A relative text from the start folder once one is held.
 Result MemoryFileSystem::changeDirectory(const std::string& folder) {
     if (!transcript_.record("changeDirectory", "changeDirectory " + quoted(folder))) return done(false);
-    if (folder.empty() || !isFolder(resolve(folder))) return done(false);
-    cwd_ = resolve(folder);
+    if (folder.empty()) return done(false);
+    const std::string absolute = resolve(folder[0] == '/' || start_.empty() ? folder : start_ + "/" + folder);
+    if (!isFolder(absolute)) return done(false);
+    cwd_ = absolute;
+    return done(true);
+}
+
+Result MemoryFileSystem::returnToStartFolder() {
+    if (!transcript_.record("returnToStartFolder", "returnToStartFolder " + start_)) return done(false);
+    if (start_.empty() || !isFolder(start_)) return done(false);
+    cwd_ = start_;
     return done(true);
 }
 
@@ -108,9 +120,9 @@ Result MemoryFileSystem::holdFolder() {
     return done(true);
 }
 
-std::string MemoryFileSystem::inHeld(std::string_view name) const {
-    if (held_.empty() || name.empty() || name.find('/') != std::string_view::npos) return "";
-    return resolve(held_ + "/" + std::string(name));
+std::string MemoryFileSystem::entryOf(const std::string& folder, std::string_view name) {
+    if (folder.empty() || name.empty() || name.find('/') != std::string_view::npos) return "";
+    return (folder == "/" ? "" : folder) + "/" + std::string(name);
 }
 
 FileSystem::Exclusive MemoryFileSystem::renameNoReplace(std::string_view from, std::string_view to) {
@@ -124,11 +136,10 @@ FileSystem::Exclusive MemoryFileSystem::renameNoReplace(std::string_view from, s
     return done(Exclusive::Done);
 }
 
-FileSystem::Exclusive MemoryFileSystem::copyToNew(const std::string& source, std::string_view to,
-                                                  std::string_view like) {
-    const std::string from = resolve(source);
+FileSystem::Exclusive MemoryFileSystem::copyToNew(std::string_view source, std::string_view to, std::string_view like) {
+    const std::string from = entryOf(start_, source);
     const std::string target = inHeld(to);
-    if (!transcript_.record("copyToNew", "copyToNew " + source + " -> " + target + " like " + std::string(like)))
+    if (!transcript_.record("copyToNew", "copyToNew " + from + " -> " + target + " like " + std::string(like)))
         return done(Exclusive::Failed);
     if (!isFile(from) || !parentIsFolder(target)) return done(Exclusive::Failed);
     if (isFile(target) || isFolder(target)) return done(Exclusive::NameTaken);
@@ -164,10 +175,11 @@ Result MemoryFileSystem::removeAtRestart(std::string_view name) {
     return done(true);
 }
 
-Finding MemoryFileSystem::sameEntry(const std::string& source, std::string_view name) {
+Finding MemoryFileSystem::sameEntry(std::string_view source, std::string_view name) {
+    const std::string from = entryOf(start_, source);
     const std::string entry = inHeld(name);
-    const bool same = isFile(resolve(source)) && resolve(source) == entry;
-    return done(transcript_.record("sameEntry", "sameEntry " + source + " " + entry + (same ? " yes" : " no")) && same);
+    const bool same = isFile(from) && from == entry;
+    return done(transcript_.record("sameEntry", "sameEntry " + from + " " + entry + (same ? " yes" : " no")) && same);
 }
 
 }  // namespace velk::testing

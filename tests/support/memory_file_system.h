@@ -40,22 +40,24 @@ public:
         operations_ = 0;
     }
 
-    Maybe<std::string> currentDirectory() override;
+    Result holdStartFolder() override;
     Result changeDirectory(const std::string& folder) override;
+    Result returnToStartFolder() override;
     Result holdFolder() override;
     Exclusive renameNoReplace(std::string_view from, std::string_view to) override;
-    Exclusive copyToNew(const std::string& source, std::string_view to, std::string_view like) override;
+    Exclusive copyToNew(std::string_view source, std::string_view to, std::string_view like) override;
     Result replace(std::string_view from, std::string_view to) override;
     Result flushFolder() override;
     Result removeFile(std::string_view name) override;
     Result removeAtRestart(std::string_view name) override;
-    Finding sameEntry(const std::string& source, std::string_view name) override;
+    Finding sameEntry(std::string_view source, std::string_view name) override;
 
 private:
     std::string resolve(const std::string& path) const;
-    // A name in the held folder; nothing held, or a name with a separator,
-    // names no entry.
-    std::string inHeld(std::string_view name) const;
+    // A name in the folder; nothing held, or a name with a separator, names
+    // no entry.
+    static std::string entryOf(const std::string& folder, std::string_view name);
+    std::string inHeld(std::string_view name) const { return entryOf(held_, name); }
     bool isFolder(const std::string& absolute) const;
     bool isFile(const std::string& absolute) const { return files_.count(absolute) != 0; }
     bool isRunning(const std::string& absolute) const { return running_.count(absolute) != 0; }
@@ -66,6 +68,7 @@ private:
 
     Transcript& transcript_;
     std::string cwd_;
+    std::string start_;
     std::string held_;
     std::map<std::string, bool> folders_;  // absolute path -> exists
     std::map<std::string, std::string> files_;

@@ -18,20 +18,21 @@ public:
 
     int calls() const { return calls_; }
 
-    Maybe<std::string> currentDirectory() override { return step(), real_.currentDirectory(); }
+    Result holdStartFolder() override { return step(), real_.holdStartFolder(); }
     Result changeDirectory(const std::string& folder) override { return step(), real_.changeDirectory(folder); }
+    Result returnToStartFolder() override { return step(), real_.returnToStartFolder(); }
     Result holdFolder() override { return step(), real_.holdFolder(); }
     Exclusive renameNoReplace(std::string_view from, std::string_view to) override {
         return step(), real_.renameNoReplace(from, to);
     }
-    Exclusive copyToNew(const std::string& source, std::string_view to, std::string_view like) override {
+    Exclusive copyToNew(std::string_view source, std::string_view to, std::string_view like) override {
         return step(), real_.copyToNew(source, to, like);
     }
     Result replace(std::string_view from, std::string_view to) override { return step(), real_.replace(from, to); }
     Result flushFolder() override { return step(), real_.flushFolder(); }
     Result removeFile(std::string_view name) override { return step(), real_.removeFile(name); }
     Result removeAtRestart(std::string_view name) override { return step(), real_.removeAtRestart(name); }
-    Finding sameEntry(const std::string& source, std::string_view name) override {
+    Finding sameEntry(std::string_view source, std::string_view name) override {
         return step(), real_.sameEntry(source, name);
     }
 

@@ -114,44 +114,18 @@ VELK_TEST(copyOfASourceThatEndsEarlyFails) {
 // copy shares it for reading only.
 VELK_TEST(sourceThatAnotherProgramMayWriteIsNotCopied) {
     TempFolder temp;
-    if (!CHECK(temp.file("source", "new") && temp.folder("d"), "")) return;
+    if (!CHECK(temp.file("source", "new") && temp.folder("d") && SetCurrentDirectoryW(wide(temp.path()).c_str()), ""))
+        return;
     win32::Win32FileSystem files;
-    if (!CHECK(files.changeDirectory(temp.path("d")) && files.holdFolder(), "")) return;
+    if (!CHECK(files.holdStartFolder() && files.changeDirectory(temp.path("d")) && files.holdFolder(), "")) return;
     HANDLE writer = CreateFileW(wide(temp.path("source")).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (!CHECK(writer != INVALID_HANDLE_VALUE, "")) return;
-    CHECK_EQ(files.copyToNew(temp.path("source"), "copy", ""), Exclusive::Failed, "");
+    CHECK_EQ(files.copyToNew("source", "copy", ""), Exclusive::Failed, "");
     CloseHandle(writer);
     CHECK_EQ(temp.namesIn("d"), std::vector<std::wstring>{}, "");
-    CHECK_EQ(files.copyToNew(temp.path("source"), "copy", ""), Exclusive::Done, "once it is let go");
+    CHECK_EQ(files.copyToNew("source", "copy", ""), Exclusive::Done, "once it is let go");
     CHECK_EQ(temp.contentOf("d\\copy"), std::string("new"), "");
-}
-
-// Wine makes no link of its own (CreateSymbolicLinkW only says it did), but
-// it starts Unix programs: ln makes one, as a user's Unix side would.
-bool unixLink(const TempFolder& temp, const char* target, const char* link) {
-    using UnixName = char*(__cdecl*)(const wchar_t*);
-    const auto unixName = reinterpret_cast<UnixName>(
-        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
-    if (!unixName) return false;
-    char* from = unixName(wide(temp.path(target)).c_str());
-    char* to = unixName(wide(temp.path(link)).c_str());
-    std::wstring command = L"ln -s \"" + wide(from ? from : "") + L"\" \"" + wide(to ? to : "") + L"\"";
-    HeapFree(GetProcessHeap(), 0, from);
-    HeapFree(GetProcessHeap(), 0, to);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(L"Z:\\bin\\ln", command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process))
-        return false;
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    for (int tries = 0; tries < 500; ++tries) {
-        if (temp.exists(link)) return true;
-        Sleep(10);
-    }
-    return false;
 }
 
 // Only a plain file is handed over for removal at the next restart.

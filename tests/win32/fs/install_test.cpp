@@ -149,9 +149,6 @@ VELK_TEST(driveAloneIsResolvedOnceToTheStartFolder) {
 
 // A folder text that names no folder: asked again, from where the run began.
 VELK_TEST(badFolderIsAFolderErrorAndTouchesNothing) {
-    // Beyond what Windows keeps as a working directory, though it exists.
-    std::string deep = "Deep";
-    while (deep.size() < 1100) deep += "\\" + std::string(100, 'd');
     const struct {
         const char* what;
         std::string typed;  // under the temporary root unless raw
@@ -163,21 +160,17 @@ VELK_TEST(badFolderIsAFolderErrorAndTouchesNothing) {
         {"a device", "NUL", true},
         {"a device in a folder", "Velk\\NUL", false},
         {"blanks only", "   ", true},
-        {"a folder of 1,100 characters", deep + "\\", false},
     };
     for (const auto& c : cases) {
         TempFolder temp;
         if (!CHECK(prepare(temp, {"Velk"}), c.what)) return;
-        if (!c.raw && c.typed.size() > 100 &&
-            !CHECK(temp.folder(c.typed) && temp.file(c.typed + "velk.exe", kOld), c.what))
-            return;
         ThreadForms form(c.raw ? c.typed : temp.path(c.typed));
         win32::Win32FileSystem files;
         if (!CHECK(form.pressInstall(files), c.what)) return;
         CHECK_EQ(form.lastBoxTitle(), std::string("Setup"), c.what);
         CHECK(!form.ended(), c.what);
         CHECK_EQ(form.status(), std::string("Please reenter the folder name(s)."), c.what);
-        CHECK_EQ(files.currentDirectory(), std::optional<std::string>(temp.path("start")), c.what);
+        CHECK_EQ(utf8(workingDirectory()), temp.path("start"), c.what);
         CHECK_EQ(temp.contentOf("Velk\\velk.exe"), kOld, c.what);
         CHECK_EQ(temp.namesIn("Velk"), std::vector<std::wstring>{L"velk.exe"}, c.what);
         CHECK_EQ(temp.contentOf("start\\velk.exe"), kNew, c.what);

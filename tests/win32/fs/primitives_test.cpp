@@ -10,11 +10,13 @@ namespace {
 
 using Exclusive = FileSystem::Exclusive;
 
-// A folder "d" holding two small files and an empty folder, held; names
-// outside ASCII make sure that no call takes a narrow path.
+// A folder "d" holding two small files and an empty folder, held as both the
+// start folder and the folder; names outside ASCII make sure that no call
+// takes a narrow path.
 struct Tree {
     Tree() {
         ready = temp.created() && temp.file("d\\a", "A") && temp.file("d\\Vélk ß.exe", "B") && temp.folder("d\\sub") &&
+                SetCurrentDirectoryW(wide(temp.path("d")).c_str()) && files.holdStartFolder() &&
                 files.changeDirectory(temp.path("d")) && files.holdFolder();
         CHECK(ready, "could not set up " + temp.path());
     }
@@ -79,7 +81,7 @@ const ExclusiveCase kCopies[] = {
 
 VELK_TEST(copyToNewCreatesOnlyAFreshCompleteFile) {
     checkExclusive(kCopies, [](Tree& tree, const char* from, const std::string& to) {
-        return tree.files.copyToNew(tree.temp.path(from), to, "a");
+        return tree.files.copyToNew(inD(from), to, "a");
     });
 }
 
@@ -89,7 +91,7 @@ VELK_TEST(copyOfAFileLargerThanOneChunkIsComplete) {
     std::string large(3 * 65536 + 17, '\0');
     for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 31 + i / 65536);
     if (!CHECK(tree.temp.file("d\\large", large), "writing the source")) return;
-    CHECK_EQ(tree.files.copyToNew(tree.temp.path("d\\large"), "copy", ""), Exclusive::Done, "");
+    CHECK_EQ(tree.files.copyToNew("large", "copy", ""), Exclusive::Done, "");
     CHECK_EQ(tree.temp.contentOf("d\\copy"), large, "");
 }
 
@@ -159,57 +161,66 @@ VELK_TEST(sameEntryComparesIdentityNotText) {
         std::string a, b;
         bool expected;
     };
-    const std::string root = tree.temp.path();
-    std::string forward = tree.temp.path("d/a");
-    for (char& c : forward)
-        if (c == '\\') c = '/';
     const Case cases[] = {
-        {"the same file", root + "\\d\\a", "a", true},
-        {"through .. and another case", root + "\\D\\sub\\..\\A", "a", true},
-        {"with forward slashes", forward, "a", true},
-        {"non-ASCII in another case", root + "\\d\\Vélk ß.exe", "VÉLK ß.EXE", true},
-        {"different files", root + "\\d\\a", "Vélk ß.exe", false},
-        {"missing, by the same name", root + "\\d\\none", "none", false},
-        {"one missing", root + "\\d\\a", "none", false},
-        {"a path for a name", root + "\\d\\a", root + "\\d\\a", false},
+        {"the same file", "a", "a", true},
+        {"another case", "A", "a", true},
+        {"non-ASCII in another case", "Vélk ß.exe", "VÉLK ß.EXE", true},
+        {"different files", "a", "Vélk ß.exe", false},
+        {"missing, by the same name", "none", "none", false},
+        {"one missing", "a", "none", false},
+        {"a path for a name", tree.temp.path("d\\a"), "a", false},
+        {"a folder", "sub", "sub", false},
         {"empty texts", "", "", false},
     };
     for (const Case& c : cases) CHECK_EQ(static_cast<bool>(tree.files.sameEntry(c.a, c.b)), c.expected, c.what);
 }
 
+// A folder changed into and held gets what is made there; the working
+// directory stays the start folder, where relative texts begin.
 VELK_TEST(changeDirectoryGoesOnlyIntoFolders) {
-    Tree tree;
-    if (!tree.ready || !CHECK(tree.temp.folder("Prögramme\\Vélk ß"), "")) return;
+    TempFolder temp;
+    if (!CHECK(temp.file("probe", "P") && temp.folder("d") && temp.file("d\\a", "A") &&
+                   temp.folder("Prögramme\\Vélk ß") && SetCurrentDirectoryW(wide(temp.path()).c_str()),
+               ""))
+        return;
     struct Case {
         const char* what;
         std::string folder;
-        bool expected;
-        std::string currentAfterwards;
+        const char* reached;  // under the root; nullptr: refused
     };
-    const std::string root = tree.temp.path();
+    const std::string root = temp.path();
     const Case cases[] = {
-        {"a folder", root + "\\d", true, root + "\\d"},
-        {"an empty text", "", false, root},
-        {"a file", root + "\\d\\a", false, root},
-        {"a missing folder", root + "\\nowhere", false, root},
-        {"trailing backslash", root + "\\d\\", true, root + "\\d"},
-        {"forward slash", tree.temp.path("d") + "/", true, root + "\\d"},
-        {"non-ASCII", root + "\\Prögramme\\Vélk ß\\", true, root + "\\Prögramme\\Vélk ß"},
-        {"relative", "d", true, root + "\\d"},
+        {"a folder", root + "\\d", "d"},
+        {"an empty text", "", nullptr},
+        {"a file", root + "\\d\\a", nullptr},
+        {"a missing folder", root + "\\nowhere", nullptr},
+        {"trailing backslash", root + "\\d\\", "d"},
+        {"forward slash", temp.path("d") + "/", "d"},
+        {"non-ASCII", root + "\\Prögramme\\Vélk ß\\", "Prögramme\\Vélk ß"},
+        {"relative", "d", "d"},
+        {"relative with ..", "d\\..\\Prögramme\\.\\Vélk ß", "Prögramme\\Vélk ß"},
+        {"as \\\\?\\", "\\\\?\\" + root + "\\d", "d"},
     };
     for (const Case& c : cases) {
-        if (!CHECK(tree.files.changeDirectory(root), c.what)) return;
-        CHECK_EQ(tree.files.changeDirectory(c.folder), c.expected, c.what);
-        CHECK_EQ(tree.files.currentDirectory(), std::optional<std::string>(c.currentAfterwards), c.what);
+        win32::Win32FileSystem files;
+        if (!CHECK(files.holdStartFolder(), c.what)) return;
+        CHECK_EQ(files.changeDirectory(c.folder), c.reached != nullptr, c.what);
+        if (!c.reached) continue;
+        const std::string probe = std::string(c.reached) + "\\probe";
+        CHECK(files.holdFolder() && files.copyToNew("probe", "probe", "") == Exclusive::Done && temp.exists(probe),
+              c.what);
+        CHECK(DeleteFileW(wide(temp.path(probe)).c_str()), c.what);
+        CHECK_EQ(utf8(workingDirectory()), root, c.what);
     }
 }
 
-// Windows keeps the trailing backslash of a drive's root.
-VELK_TEST(currentDirectoryOfADriveRootKeepsItsBackslash) {
+// Windows keeps the trailing backslash of a drive's root, to which a name
+// is joined.
+VELK_TEST(driveRootIsAFolderToHold) {
     Tree tree;  // puts the working directory back
     win32::Win32FileSystem files;
-    if (!CHECK(files.changeDirectory("C:\\"), "")) return;
-    CHECK_EQ(files.currentDirectory(), std::optional<std::string>("C:\\"), "");
+    CHECK(files.changeDirectory("C:\\") && files.holdFolder(), "");
+    CHECK(!files.removeFile("no such file here"), "");
 }
 
 }  // namespace

@@ -5,13 +5,14 @@
 #include <algorithm>
 
 namespace velk::wintest {
-namespace {
 
-std::wstring currentDirectory() {
+std::wstring workingDirectory() {
     std::wstring folder(GetCurrentDirectoryW(0, nullptr), L'\0');
     folder.resize(GetCurrentDirectoryW(static_cast<DWORD>(folder.size()), folder.data()));
     return folder;
 }
+
+namespace {
 
 void removeTree(const std::wstring& folder) {
     WIN32_FIND_DATAW found{};
@@ -76,7 +77,7 @@ std::string utf8(const std::wstring& text) {
     return narrow;
 }
 
-TempFolder::TempFolder() : previous_(currentDirectory()) {
+TempFolder::TempFolder() : previous_(workingDirectory()) {
     wchar_t base[MAX_PATH + 1];
     const DWORD length = GetTempPathW(MAX_PATH + 1, base);
     if (length == 0 || length > MAX_PATH) return;
@@ -170,6 +171,33 @@ std::optional<std::string> TempFolder::identityOf(const std::string& relative) c
     if (!got) return std::nullopt;
     return std::to_string(info.dwVolumeSerialNumber) + ":" + std::to_string(info.nFileIndexHigh) + ":" +
            std::to_string(info.nFileIndexLow);
+}
+
+// Wine makes no link of its own (CreateSymbolicLinkW only says it did), but
+// it starts Unix programs: ln makes one, as a user's Unix side would.
+bool unixLink(const TempFolder& temp, const char* target, const char* link) {
+    using UnixName = char*(__cdecl*)(const wchar_t*);
+    const auto unixName = reinterpret_cast<UnixName>(
+        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    if (!unixName) return false;
+    char* from = unixName(wide(temp.path(target)).c_str());
+    char* to = unixName(wide(temp.path(link)).c_str());
+    std::wstring command = L"ln -s \"" + wide(from ? from : "") + L"\" \"" + wide(to ? to : "") + L"\"";
+    HeapFree(GetProcessHeap(), 0, from);
+    HeapFree(GetProcessHeap(), 0, to);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(L"Z:\\bin\\ln", command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process))
+        return false;
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    for (int tries = 0; tries < 500; ++tries) {
+        if (temp.exists(link)) return true;
+        Sleep(10);
+    }
+    return false;
 }
 
 }  // namespace velk::wintest

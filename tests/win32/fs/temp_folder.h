@@ -38,7 +38,12 @@ private:
     std::wstring previous_;
 };
 
+// A Unix symbolic link at `link` to `target`, both under the folder, made as
+// a user's Unix side would: wine makes none of its own.
+bool unixLink(const TempFolder& temp, const char* target, const char* link);
+
 std::wstring wide(const std::string& utf8);
+std::wstring workingDirectory();
 // What the system removes at the next restart, the names separated by '|'.
 std::wstring pendingRemovalsAtRestart();
 std::string utf8(const std::wstring& text);
