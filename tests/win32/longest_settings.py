@@ -6,13 +6,12 @@ longer is refused by its name.
 
     longest_settings.py --cmake CMAKE --source DIR --work DIR --max-bytes N
 """
-import argparse
 import os
 import re
 import shutil
 import sys
 
-from setup_build import BuildFailed, build, configure, fail, setup_exe
+from setup_build import BuildFailed, build, build_test_arguments, configure, fail, setup_exe
 
 # The budget's lengths: bytes in UTF-8 for the first two, UTF-16 characters
 # for the company. Non-ASCII text, so that bytes and characters differ.
@@ -22,12 +21,7 @@ COMPANY = "Vélk Software GmbH Co"  # 21 characters
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--cmake", required=True)
-    parser.add_argument("--source", required=True)
-    parser.add_argument("--work", required=True)
-    parser.add_argument("--max-bytes", type=int, required=True)
-    args = parser.parse_args()
+    args = build_test_arguments()
     assert (len(EMAIL.encode()), len(FOLDER.encode()), len(COMPANY)) == (128, 260, 21)
     shutil.rmtree(args.work, ignore_errors=True)
     settings = [f"-DVELK_CONTACT_EMAIL={EMAIL}", f"-DVELK_INITIAL_FOLDER={FOLDER}", f"-DVELK_COMPANY_NAME={COMPANY}"]
