@@ -5,22 +5,20 @@
 
 namespace velk {
 
-const std::string_view kInitialFolder = VELK_INITIAL_FOLDER;
-
-const FormLayout kForm1 = {
+constexpr FormLayout kForm1 = {
     kWindowCaption,
-    {60, 345, 8130, 7815},
-    true,
-    false,
-    false,
-    rgb(0, 0, 0),
-    rgb(255, 255, 255),
-    ControlId::Command1,  // default button
-    ControlId::Command2,  // cancel button
-    ControlId::Command1,  // first focus: the lowest tab index that takes it
-    ControlId::Label4,    // names the folder box
+    {60, 345, 8130, 7815},  // client area: left, top, width, height
+    false,                  // minButton
+    false,                  // maxButton
+    rgb(0, 0, 0),           // back colour
+    rgb(255, 255, 255),     // label fore colour
+    ControlId::Command1,    // default button
+    ControlId::Command2,    // cancel button
+    ControlId::Command1,    // first focus: the lowest tab index that takes it
+    ControlId::Label4,      // names the folder box
     ControlId::Text1,
     {{
+        // id, name, kind, left, top, width, height, text, tab index
         {ControlId::Label2, "Label2", ControlKind::Label, 0, 0, 7695, 1095, kIntroduction, 0},
         {ControlId::Label4, "Label4", ControlKind::Label, 0, 1200, 4695, 615, kFolderPrompt, 4},
         {ControlId::Text1, "Text1", ControlKind::TextBox, 4800, 1200, 3135, 375, VELK_INITIAL_FOLDER, 5},
@@ -29,9 +27,6 @@ const FormLayout kForm1 = {
         {ControlId::Label3, "Label3", ControlKind::Label, 4680, 1680, 3255, 375, kReady, 3},
     }},
 };
-
-const ControlLayout& layoutOf(ControlId id) {
-    return kForm1.control(id);
-}
+static_assert(rowsAtTheirIndex(kForm1), "each control's row stands at its id's index");
 
 }  // namespace velk

@@ -21,3 +21,30 @@ set(VELK_WIN32_LINK_OPTIONS -static -s -Wl,--gc-sections)
 add_library(velk_win32_program INTERFACE)
 target_compile_options(velk_win32_program INTERFACE ${VELK_WIN32_COMPILE_OPTIONS})
 target_link_options(velk_win32_program INTERFACE ${VELK_WIN32_LINK_OPTIONS})
+# The wide-character API of Vista and later, without the rarely used headers
+# and the min/max macros that would break std::min and std::max.
+target_compile_definitions(velk_win32_program INTERFACE
+  UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0600)
+
+# How code that goes into Setup.exe is compiled, the core's libraries
+# included.
+# From C++20 on, libstdc++ no longer declares its prebuilt string templates,
+# so strings instantiate in our own code, without the library's exception
+# machinery.
+# Arguments are pushed rather than stored into a frame reserved up front,
+# which makes every call shorter; gcc does that only without stack probes.
+# Probes matter only for a frame that could step over the stack's guard page,
+# so a frame of more than half a page is refused at build time instead.
+# Smallest code over speed throughout: nothing in it is hot but the copy,
+# and that is the system's. The i686 mingw compiler keeps frame pointers
+# unless told otherwise; without them each function is shorter and has one
+# more register.
+set(VELK_SETUP_EXE_OPTIONS -Oz -fomit-frame-pointer -mno-stack-arg-probe -Werror=frame-larger-than=2048 -Werror=vla
+    -Werror=alloca)
+function(velk_setup_exe_code target)
+  target_link_libraries(${target} PRIVATE velk_win32_program)
+  set_property(TARGET ${target} PROPERTY CXX_STANDARD 20)
+  # Optimised across the whole program when Setup.exe is linked; the objects
+  # stay fat, as the test programs link the same libraries without that.
+  set_property(TARGET ${target} APPEND PROPERTY COMPILE_OPTIONS ${VELK_SETUP_EXE_OPTIONS} -flto -ffat-lto-objects)
+endfunction()

@@ -1,15 +1,17 @@
 #!/usr/bin/env python3
 """Makes Setup.exe of the linked program: stamps it with the source's time
 (written by source_date.py) so that every build of one tree gives the same
-bytes, refuses it when it is over its size bound, and signs it with
+bytes, refuses it when it is over its size bound or would be with the
+longest settings allowed (--settings), and signs it with
 osslsigncode when a certificate is given. A key's password is read from the
 environment variable VELK_SIGN_PASSWORD only, and handed to osslsigncode
 through a pipe, never on a command line or in a file.
 
-    finish_setup_exe.py --image LINKED.exe --source-date FILE --max-bytes N --out Setup.exe
-        [--osslsigncode PROGRAM (--pkcs12 FILE | --cert FILE --key FILE) [--timestamp-url URL]]
+    finish_setup_exe.py --image LINKED.exe --source-date FILE --max-bytes N --settings FILE.json
+        --out Setup.exe [--osslsigncode PROGRAM (--pkcs12 FILE | --cert FILE --key FILE) [--timestamp-url URL]]
 """
 import argparse
+import json
 import os
 import struct
 import subprocess
@@ -31,6 +33,60 @@ def pe_offsets(data):
     if data[pe:pe + 4] != b"PE\0\0":
         raise Failed("the linked program is not a PE file")
     return pe + 8, pe + 24 + 64
+
+
+FILE_BLOCK = 512  # the linker's file alignment: each section takes whole blocks
+
+
+def sections(data):
+    """(name, size of its contents, offset of its blocks, size of its blocks) of each section."""
+    pe = struct.unpack_from("<I", data, 0x3C)[0]
+    count, optional_size = struct.unpack_from("<H12xH", data, pe + 6)
+    table = pe + 24 + optional_size
+    found = []
+    for index in range(count):
+        name, size, _, blocks, offset = struct.unpack_from("<8sIIII", data, table + 40 * index)
+        found.append((name.rstrip(b"\0").decode(), size, offset, blocks))
+    return found
+
+
+def blocks_for(size):
+    return -(-size // FILE_BLOCK) * FILE_BLOCK
+
+
+def encoded(setting):
+    """A setting's text as the image holds it, what that takes there, and
+    what its longest allowed text would take."""
+    text, most = setting["text"], setting["most"]
+    if setting["encoding"] == "utf-8":
+        # A string among the constants: the ones after it may move to their
+        # next alignment, 32 bytes at the most.
+        held = text.encode()
+        return held, len(held), most + 31
+    # A value of the version record: UTF-16 with its terminator, padded to 4 bytes.
+    held = text.encode("utf-16-le")
+    return held, len(held) + 2 + 3 & ~3, (most + 1) * 2 + 3 & ~3
+
+
+def size_with_longest_settings(data, settings):
+    """What the file would be were every setting as long as it may be: its
+    code and fixed resources are the same, each section grows by what its
+    settings could add."""
+    layout = sections(data)
+    growth = {name: 0 for name, *_ in layout}
+    for name, setting in settings.items():
+        text, taken, longest = encoded(setting)
+        units = len(text) if setting["encoding"] == "utf-8" else len(text) // 2
+        if units > setting["most"]:
+            unit = "bytes in UTF-8" if setting["encoding"] == "utf-8" else "characters"
+            raise Failed(f"{name} is {units} {unit} long; Setup.exe has room for {setting['most']}")
+        held = [section for section, _, offset, blocks in layout
+                for _ in range(data.count(text, offset, offset + blocks))] if text else []
+        if not held:
+            raise Failed(f"{name} ({setting['text']!r}) is not where the size budget looks for it")
+        for section in held:
+            growth[section] += max(0, longest - taken)
+    return len(data) + sum(blocks_for(size + growth[name]) - blocks for name, size, _, blocks in layout)
 
 
 def pe_checksum(data, checksum_at):
@@ -97,13 +153,19 @@ def finish(args):
         data = stamped(image.read(), seconds)
     if len(data) > args.max_bytes:
         raise Failed(f"Setup.exe is {len(data)} bytes, over its bound of {args.max_bytes}")
+    with open(args.settings, encoding="utf-8") as settings:
+        longest = size_with_longest_settings(data, json.load(settings))
+    if longest > args.max_bytes:
+        raise Failed(f"Setup.exe is {len(data)} bytes, but would be {longest} with the longest settings it allows, "
+                     f"over its bound of {args.max_bytes}: its code and fixed resources take too much "
+                     "(platform/win32/CMakeLists.txt has the budget)")
     unsigned = args.out + ".unsigned"
     with open(unsigned, "wb") as out:
         out.write(data)
     os.chmod(unsigned, 0o755)
     if not args.osslsigncode:
         os.replace(unsigned, args.out)
-        print(f"Setup.exe: {len(data)} bytes, not signed: no certificate configured "
+        print(f"Setup.exe: {len(data)} bytes ({longest} with the longest settings), not signed: no certificate configured "
               "(VELK_SIGN_PKCS12, or VELK_SIGN_CERT and VELK_SIGN_KEY)")
         return
     signed = args.out + ".signed"
@@ -115,7 +177,8 @@ def finish(args):
         for leftover in (unsigned, signed):
             if os.path.exists(leftover):
                 os.remove(leftover)
-    print(f"Setup.exe: {len(data)} bytes, signed: {os.path.getsize(args.out)} bytes")
+    print(f"Setup.exe: {len(data)} bytes ({longest} with the longest settings), "
+          f"signed: {os.path.getsize(args.out)} bytes")
 
 
 def main():
@@ -123,6 +186,8 @@ def main():
     parser.add_argument("--image", required=True)
     parser.add_argument("--source-date", required=True)
     parser.add_argument("--max-bytes", type=int, required=True)
+    parser.add_argument("--settings", required=True,
+                        help="JSON: each setting's text, its encoding in the image and its longest length")
     parser.add_argument("--out", required=True)
     parser.add_argument("--osslsigncode")
     parser.add_argument("--pkcs12")

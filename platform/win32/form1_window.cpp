@@ -38,7 +38,6 @@ namespace {
 
 constexpr wchar_t kClassName[] = L"VelkSetupForm1";
 constexpr WORD kIconGroup = 1;
-constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME;
 
 struct NativeKind {
@@ -61,6 +60,14 @@ NativeKind nativeKindOf(const ControlLayout& control, bool isDefault) {
         }
     }
     return {L"STATIC", kChild, 0};
+}
+
+// A dialog frame, with the boxes that the layout asks for.
+DWORD styleOf(const FormLayout& layout) {
+    // Multiplied rather than tested: the branches would cost Setup.exe 32
+    // bytes of code, and a new block of it.
+    return WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN | DWORD{layout.minButton} * WS_MINIMIZEBOX |
+           DWORD{layout.maxButton} * WS_MAXIMIZEBOX;
 }
 
 // Install and Cancel carry the ids that the dialog keys send.
@@ -102,9 +109,10 @@ bool Form1Window::create() {
     const Rect& client = layout_.client;
     RECT outer{pixelsX(client.left), pixelsY(client.top), pixelsX(client.left + client.width),
                pixelsY(client.top + client.height)};
-    AdjustWindowRectEx(&outer, kStyle, FALSE, kExStyle);
+    const DWORD style = styleOf(layout_);
+    AdjustWindowRectEx(&outer, style, FALSE, kExStyle);
     const std::wstring caption = wideFromUtf8(layout_.caption);
-    window_ = CreateWindowExW(kExStyle, kClassName, caption.c_str(), kStyle, outer.left, outer.top,
+    window_ = CreateWindowExW(kExStyle, kClassName, caption.c_str(), style, outer.left, outer.top,
                               outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr, instance_, this);
     if (!window_) return false;
     resolutionOf(window_, dpiX_, dpiY_);

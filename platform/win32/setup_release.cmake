@@ -56,13 +56,26 @@ add_custom_target(setup_source_date
   COMMENT "Looking up the source's time for Setup.exe"
   VERBATIM)
 
+# The settings as the size budget reckons with them: each one's text (as
+# escaped for C, which JSON reads alike), how the image holds it and the
+# longest it may be.
+set(velk_setup_settings "${CMAKE_CURRENT_BINARY_DIR}/setup_settings.json")
+file(CONFIGURE OUTPUT "${velk_setup_settings}" @ONLY CONTENT [[{
+  "VELK_CONTACT_EMAIL": {"text": "@VELK_CONTACT_EMAIL_C@", "encoding": "utf-8", "most": @VELK_SETUP_SETTINGS_MOST_BYTES_EMAIL@},
+  "VELK_INITIAL_FOLDER": {"text": "@VELK_INITIAL_FOLDER_C@", "encoding": "utf-8", "most": @VELK_SETUP_SETTINGS_MOST_BYTES_FOLDER@},
+  "VELK_COMPANY_NAME": {"text": "@VELK_COMPANY_NAME_C@", "encoding": "utf-16", "most": @VELK_SETUP_SETTINGS_MOST_CHARACTERS_COMPANY@}
+}
+]])
+
 set(velk_setup_exe "${CMAKE_BINARY_DIR}/Setup.exe")
 add_custom_command(
   OUTPUT "${velk_setup_exe}"
   COMMAND "${VELK_PYTHON3}" "${CMAKE_CURRENT_SOURCE_DIR}/finish_setup_exe.py"
           --image "$<TARGET_FILE:setup_image>" --source-date "${velk_source_date}"
-          --max-bytes ${VELK_SETUP_MAX_BYTES} --out "${velk_setup_exe}" ${velk_signing_arguments}
+          --max-bytes ${VELK_SETUP_MAX_BYTES} --settings "${velk_setup_settings}" --out "${velk_setup_exe}"
+          ${velk_signing_arguments}
   DEPENDS setup_image "$<TARGET_FILE:setup_image>" "${velk_source_date}" "${velk_signing_settings}"
+          "${velk_setup_settings}"
           ${velk_signing_files} "${CMAKE_CURRENT_SOURCE_DIR}/finish_setup_exe.py"
   COMMENT "Stamping, checking and signing Setup.exe"
   VERBATIM)

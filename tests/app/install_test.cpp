@@ -53,8 +53,9 @@ TEST_F(InstallTest, ShowsEachStageThenCompletesAndEnds) {
     EXPECT_EQ(files.file("/start/velk.exe"), "new");
 }
 
-// The target is the folder and the file name joined by one separator, so a
-// folder typed without one still gets its velk.exe replaced in place.
+// The folder is resolved once, when the run changes into it, and the copy
+// lands there: a folder typed without a trailing separator still gets its
+// velk.exe replaced in place, not a file named beside the folder.
 TEST_F(InstallTest, FolderWithoutTrailingSeparatorIsReplacedInPlace) {
     form.typeFolder("/opt/velk");
     ASSERT_EQ(pressInstall(), Ending::Ended);

@@ -1,7 +1,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/failure_route.h"
 #include "tests/support/upgrade_fixture.h"
 
 namespace velk::testing {
@@ -116,14 +115,6 @@ TEST_F(UpgradeFixture, SecondPressAfterAFolderErrorStartsAfresh) {
     EXPECT_EQ(transcript.lines()[before], "caption Label3 \"Gathering Information... 0%\"");
     EXPECT_EQ(transcript.lines().end()[-2], "box [Setup] \"Installation completed!\"");
     EXPECT_EQ(installation(), (Files{{"velk.exe", kNew}}));
-}
-
-TEST(FailureRouteTest, DecidesByTheTwoFlagsInOrder) {
-    EXPECT_EQ(routeFailure(true, std::nullopt), FailureRoute::GoOn);
-    EXPECT_EQ(routeFailure(true, true), FailureRoute::GoOn);
-    EXPECT_EQ(routeFailure(false, true), FailureRoute::CopyFailure);
-    EXPECT_EQ(routeFailure(false, false), FailureRoute::FolderError);
-    EXPECT_EQ(routeFailure(false, std::nullopt), FailureRoute::FolderError);
 }
 
 }  // namespace

@@ -103,6 +103,27 @@ class Desktop:
                 subprocess.run(["xprop", "-id", window], env=self.env, stdout=out, stderr=subprocess.STDOUT,
                                check=False)
 
+    def allowed_actions(self, window, timeout=10):
+        """What the window manager lets the user do with the window
+        (_NET_WM_ALLOWED_ACTIONS), once it has said so."""
+        deadline = time.time() + timeout
+        while True:
+            result = subprocess.run(["xprop", "-id", window, "_NET_WM_ALLOWED_ACTIONS"], env=self.env,
+                                    capture_output=True, text=True)
+            actions = re.findall(r"_NET_WM_ACTION_\w+", result.stdout)
+            if actions or time.time() >= deadline:
+                self.last_seen = result.stdout.strip()
+                return actions
+            time.sleep(0.1)
+
+    def motif_hints(self, window):
+        """The window's _MOTIF_WM_HINTS as numbers; none where it has none."""
+        result = subprocess.run(["xprop", "-id", window, "_MOTIF_WM_HINTS"], env=self.env,
+                                capture_output=True, text=True)
+        self.last_seen = result.stdout.strip()
+        _, _, values = result.stdout.partition("=")
+        return [int(value, 0) for value in re.findall(r"0x[0-9a-fA-F]+|\d+", values)]
+
     def troubles(self):
         """The display's own processes that have ended, as lines of a report."""
         return [f"{name} had ended with status {process.returncode}"

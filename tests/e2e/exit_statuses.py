@@ -1,25 +1,18 @@
-"""The exit status of each outcome, read from the program's own header, so that
-the tests and the program can never disagree about them."""
-import os
-import re
+"""The exit status of each ending, as the README promises it to scripts and
+deployment tools. Written out here rather than read from the program, so
+that a changed value in the program fails the tests."""
 
-HEADER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "platform", "outcome.h")
-
-
-def outcomes(header=HEADER):
-    """{"installed": status, ...}: each enumerator of Outcome, lower case."""
-    with open(header) as f:
-        text = f.read()
-    body = re.search(r"enum class Outcome\b[^{]*\{(.*?)\};", text, re.S)
-    if not body:
-        raise RuntimeError(f"no enum class Outcome in {header}")
-    found = {name.lower(): int(value) for name, value in re.findall(r"(\w+)\s*=\s*(\d+)", body.group(1))}
-    if "installed" not in found:
-        raise RuntimeError(f"Outcome in {header} has no Installed: {found}")
-    return found
+# ending: (Setup.exe's status, velk-setup's status)
+EXIT_STATUSES = {
+    "installed": (0, 0),
+    "cancelled": (1602, 66),
+    "failed": (1603, 67),
+    "no window": (1, 1),
+}
 
 
-def posix_statuses(header=HEADER):
-    """What a POSIX parent sees of each: the low byte, which is also what
-    velk-setup returns."""
-    return {name: value & 0xFF for name, value in outcomes(header).items()}
+def seen_by_parent(program, ending):
+    """What a POSIX parent sees when the program ends so: the whole status of
+    velk-setup, the low byte of Setup.exe's under wine."""
+    windows, linux = EXIT_STATUSES[ending]
+    return windows & 0xFF if program == "windows" else linux

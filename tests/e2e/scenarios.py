@@ -10,14 +10,12 @@ import tempfile
 import time
 
 from desktop import Desktop
-from exit_statuses import posix_statuses
+from exit_statuses import seen_by_parent
 from programs import LinuxProgram, WineProgram
 
 NEW = b"new velk program\n"
 OLD = b"old velk program\n"
 MAIN_TITLE = "Upgrade Velk"
-# Both forms end with their outcome's status; a POSIX parent sees its low byte.
-EXIT_STATUS = posix_statuses()
 
 
 class Failed(Exception):
@@ -94,8 +92,8 @@ class Run:
             status = self.process.wait(timeout=timeout)
         except Exception:
             raise Failed("the program did not end")
-        check(status == EXIT_STATUS[ending],
-              f"the program ended with status {status}, not {EXIT_STATUS[ending]} for {ending}")
+        expected = seen_by_parent(self.program.name, ending)
+        check(status == expected, f"the program ended with status {status}, not {expected} for {ending}")
 
     def expect_running(self):
         """The program took in the keys so far and is still there: had the last
@@ -236,6 +234,16 @@ def scenario_missing_new_file(run):
     expect_copy_failure(run)
 
 
+def scenario_no_window(run):
+    """Without a display the window cannot open: the program ends at once,
+    with the status of that ending, and touches no file."""
+    run.log = open(os.path.join(run.shots, "program.log"), "ab")
+    run.process = run.program.start(run.desktop, run.start_folder, run.log, display=False)
+    run.expect_end("no window", timeout=60)
+    check(run.installed() == OLD, "the old program was changed")
+    check(run.names_in_install() == ["velk.exe"], f"the folder holds {run.names_in_install()}")
+
+
 def scenario_enter_at_start_installs(run):
     """The focus starts on Install, so Enter alone installs into the folder shown,
     which does not exist here: the folder error, after which the window waits
@@ -274,6 +282,32 @@ def scenario_close_window(run):
     run.expect_end("cancelled")
     check(not run.desktop.windows_named("Setup"), "closing showed a message")
     check(run.installed() == OLD, "closing touched the installation")
+
+
+# _MOTIF_WM_HINTS: flags, then functions and decorations, each with these bits.
+MWM_FUNCTIONS, MWM_DECORATIONS = 0x1, 0x2
+MWM_ALL, MWM_FUNC_MINIMIZE, MWM_FUNC_MAXIMIZE = 0x1, 0x8, 0x10
+MWM_DECOR_MINIMIZE, MWM_DECOR_MAXIMIZE = 0x20, 0x40
+
+
+def scenario_no_minimise_or_maximise(run):
+    """The layout asks for neither box: the window asks the window manager for
+    neither (its Motif hints, which wine derives from Setup.exe's style), and
+    openbox offers no maximising. Openbox offers minimising to every normal
+    window whatever its hints say, so that action is not the program's to
+    withhold."""
+    run.launch()
+    hints = run.desktop.motif_hints(run.window)
+    check(len(hints) >= 3, f"the window has no Motif hints: {run.desktop.last_seen}")
+    flags, functions, decorations = hints[:3]
+    check(flags & MWM_FUNCTIONS and not functions & (MWM_ALL | MWM_FUNC_MINIMIZE | MWM_FUNC_MAXIMIZE),
+          f"the window asks to be minimised or maximised: functions {functions:#x}")
+    check(flags & MWM_DECORATIONS and not decorations & (MWM_ALL | MWM_DECOR_MINIMIZE | MWM_DECOR_MAXIMIZE),
+          f"the window asks for a minimise or maximise box: decorations {decorations:#x}")
+    actions = run.desktop.allowed_actions(run.window)
+    check("_NET_WM_ACTION_CLOSE" in actions, f"the window cannot even be closed: {actions}")
+    offered = [action for action in actions if "MAXIMIZE" in action]
+    check(not offered, f"the window manager offers {offered}")
 
 
 def scenario_gradient_on_screen(run):

@@ -21,9 +21,9 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-from exit_statuses import posix_statuses  # noqa: E402
+from exit_statuses import EXIT_STATUSES  # noqa: E402
 
-INSTALLED = posix_statuses()["installed"]
+INSTALLED = EXIT_STATUSES["installed"][1]
 COPY_NAME = "velk.exe.setup-new"  # the install's scratch copy, once it has a name
 # Where a kill can land, in the order of the install.
 PHASES = ["before copy", "during copy", "between copy and rename", "after rename", "ended before the kill"]

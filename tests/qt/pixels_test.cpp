@@ -18,7 +18,7 @@ namespace velk::qt_testing {
 namespace {
 
 QRect deviceRectOf(ControlId id, double twipsPerDevicePixel) {
-    const ControlLayout& control = layoutOf(id);
+    const ControlLayout& control = kForm1.control(id);
     auto px = [&](int twips) { return static_cast<int>(std::lrint(twips / twipsPerDevicePixel)); };
     return QRect(px(control.left), px(control.top), px(control.width), px(control.height));
 }
@@ -109,9 +109,10 @@ TEST_P(Bands, FillTheClientAreaAtDevicePixelsAndShowBehindTheLabels) {
             if (!band || row >= deviceRectOf(ControlId::Command2, c.twipsPerDevicePixel).top()) continue;
             const auto mostCommon = std::max_element(counts.begin(), counts.end(),
                                                      [](auto& a, auto& b) { return a.second < b.second; });
-            ASSERT_EQ(QColor(mostCommon->first), BandGeometry::colourOf(*band)) << layoutOf(id).name << " row " << row;
+            ASSERT_EQ(QColor(mostCommon->first), BandGeometry::colourOf(*band))
+                << kForm1.control(id).name << " row " << row;
         }
-        EXPECT_TRUE(textDrawn) << layoutOf(id).name << " shows white text";
+        EXPECT_TRUE(textDrawn) << kForm1.control(id).name << " shows white text";
     }
 }
 
@@ -168,7 +169,7 @@ TEST_P(LabelChange, LooksLikeAFreshWindowShowingOnlyTheNewText) {
     EXPECT_NE(changed.copy(status), initial.copy(status)) << "the new text is on screen";
     for (ControlId id : {ControlId::Label2, ControlId::Label4}) {
         const QRect area = deviceRectOf(id, 15.0);
-        EXPECT_EQ(changed.copy(area), fresh.copy(area)) << layoutOf(id).name;
+        EXPECT_EQ(changed.copy(area), fresh.copy(area)) << kForm1.control(id).name;
     }
 }
 

@@ -7,7 +7,7 @@ namespace velk::testing {
 namespace {
 
 std::string nameOf(ControlId id) {
-    return std::string(layoutOf(id).name);
+    return std::string(kForm1.control(id).name);
 }
 
 }  // namespace

@@ -11,7 +11,6 @@ never 0, and is otherwise the same file.
 
     reproducible_build.py --cmake CMAKE --source DIR --work DIR --max-bytes N
 """
-import argparse
 import email.utils
 import os
 import shutil
@@ -19,7 +18,7 @@ import struct
 import subprocess
 import sys
 
-from setup_build import BuildFailed, build, configure, fail, setup_exe
+from setup_build import BuildFailed, build, build_test_arguments, configure, fail, setup_exe
 
 
 def time_stamp(path):
@@ -78,12 +77,7 @@ def outside_git(cmake, source, work, env, plain):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--cmake", required=True)
-    parser.add_argument("--source", required=True)
-    parser.add_argument("--work", required=True)
-    parser.add_argument("--max-bytes", type=int, required=True)
-    args = parser.parse_args()
+    args = build_test_arguments()
     shutil.rmtree(args.work, ignore_errors=True)
     plain = os.path.join(args.work, "a")
     flagged = os.path.join(args.work, "elsewhere", "with a longer path", "b")

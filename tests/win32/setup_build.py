@@ -1,5 +1,6 @@
 """Builds of Setup.exe alone in build trees of a test's own, as a developer
 or a release would configure them."""
+import argparse
 import os
 import subprocess
 import sys
@@ -9,6 +10,17 @@ TOOLCHAIN = os.path.join("cmake", "mingw-w64-i686.cmake")
 
 class BuildFailed(Exception):
     pass
+
+
+def build_test_arguments():
+    """What a test that builds Setup.exe in a tree of its own is given: cmake,
+    the source, its work folder and the size bound."""
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--cmake", required=True)
+    parser.add_argument("--source", required=True)
+    parser.add_argument("--work", required=True)
+    parser.add_argument("--max-bytes", type=int, required=True)
+    return parser.parse_args()
 
 
 def configure(cmake, source, tree, settings=(), env=None):

@@ -23,7 +23,7 @@
 namespace {
 
 using velk::ControlId;
-using velk::layoutOf;
+using velk::kForm1;
 
 struct Room {
     ControlId label;
@@ -62,7 +62,7 @@ bool measureAt(int dpi, std::initializer_list<Room> rooms) {
                 em, MulDiv(8, dpi, 72), line, em >= MulDiv(8, dpi, 72) ? "" : "  FAILED: smaller than 8 points",
                 known ? "" : "  FAILED: a fallback face (are wine's own fonts in the prefix?)");
     for (const Room& room : rooms) {
-        const velk::ControlLayout& layout = layoutOf(room.label);
+        const velk::ControlLayout& layout = kForm1.control(room.label);
         const std::wstring text = velk::win32::wideFromUtf8(layout.text);
         const int width = pixels(layout.width, dpi);
         const int height = heightAt(dc, text, width);
@@ -94,8 +94,9 @@ int main(int argc, char** argv) {
         std::printf("FAILED: the system is at %d dpi, not %d\n", dpi, wanted);
         return 1;
     }
-    const Room intro{ControlId::Label2, layoutOf(ControlId::Label2).height};
-    const Room instruction{ControlId::Label4, layoutOf(ControlId::Command1).top - layoutOf(ControlId::Label4).top};
+    const Room intro{ControlId::Label2, kForm1.control(ControlId::Label2).height};
+    const Room instruction{ControlId::Label4,
+                           kForm1.control(ControlId::Command1).top - kForm1.control(ControlId::Label4).top};
     const bool passed = measureAt(dpi, {intro, instruction});
     std::printf(passed ? "passed\n" : "FAILED\n");
     return passed ? 0 : 1;

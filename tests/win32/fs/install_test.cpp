@@ -36,15 +36,21 @@ std::string withForwardSlashes(std::string text) {
     return text;
 }
 
-struct FolderText {
+// A run that ends the program: the folder typed, what lay where, and what
+// the run leaves.
+struct Ending {
     const char* what;
     const char* installFolder;
     const char* typed;  // after the temporary root and a backslash
     bool forwardSlashes;
     std::size_t paddedTo = 0;  // with backslashes, which name the same folder
+    bool oldFile = true;
+    bool newFile = true;
+    const char* box = "Setup";
+    const std::string* installed = &kNew;  // velk.exe in the folder afterwards
 };
 
-const FolderText kFolderTexts[] = {
+const Ending kEndings[] = {
     {"trailing backslash", "Velk", "Velk\\", false},
     {"no trailing backslash", "Velk", "Velk", false},
     {"forward slashes", "Velk", "Velk/", true},
@@ -56,47 +62,29 @@ const FolderText kFolderTexts[] = {
     {"trailing dots and blanks", "Velk", "Velk. .", false},
     {"1,100 characters", "Velk", "Velk", false, 1100},
     {"32,767 characters, the box's most", "Velk", "Velk", false, 32767},
+    {"no old velk.exe", "Velk", "Velk\\", false, 0, false},
+    // The copy failure, which leaves no stray file anywhere.
+    {"no new velk.exe", "Velk", "Velk\\", false, 0, true, false, "Error", &kOld},
 };
 
-VELK_TEST(installReplacesTheOldFileInPlaceAndLeavesNothingElse) {
-    for (const FolderText& c : kFolderTexts) {
+VELK_TEST(installEndsWithTheFolderHoldingOneWholeVelkExe) {
+    for (const Ending& c : kEndings) {
         TempFolder temp;
-        if (!CHECK(prepare(temp, {c.installFolder}), c.what)) return;
+        if (!CHECK(prepare(temp, {c.installFolder, c.oldFile, c.newFile}), c.what)) return;
         std::string typed = temp.path(c.typed);
         if (typed.size() < c.paddedTo) typed.append(c.paddedTo - typed.size(), '\\');
         ThreadForms form(c.forwardSlashes ? withForwardSlashes(typed) : typed);
         win32::Win32FileSystem files;
         if (!CHECK(form.pressInstall(files), c.what)) return;
-        CHECK_EQ(form.lastBoxTitle(), std::string("Setup"), c.what);
+        CHECK_EQ(form.lastBoxTitle(), std::string(c.box), c.what);
         CHECK(form.ended(), c.what);
-        CHECK_EQ(temp.contentOf(std::string(c.installFolder) + "\\velk.exe"), kNew, c.what);
+        CHECK_EQ(temp.contentOf(std::string(c.installFolder) + "\\velk.exe"), *c.installed, c.what);
         CHECK_EQ(temp.namesIn(c.installFolder), std::vector<std::wstring>{L"velk.exe"}, c.what);
-        CHECK_EQ(temp.contentOf("start\\velk.exe"), kNew, c.what);
+        const std::vector<std::wstring> inStart = c.newFile ? std::vector<std::wstring>{L"velk.exe"}
+                                                            : std::vector<std::wstring>{};
+        CHECK_EQ(temp.namesIn("start"), inStart, c.what);
+        if (c.newFile) CHECK_EQ(temp.contentOf("start\\velk.exe"), kNew, c.what);
     }
-}
-
-VELK_TEST(folderWithoutOldFileGetsTheNewOne) {
-    TempFolder temp;
-    if (!CHECK(prepare(temp, {"Velk", false, true}), "")) return;
-    ThreadForms form(temp.path("Velk\\"));
-    win32::Win32FileSystem files;
-    if (!CHECK(form.pressInstall(files), "")) return;
-    CHECK_EQ(form.lastBoxTitle(), std::string("Setup"), "");
-    CHECK_EQ(temp.contentOf("Velk\\velk.exe"), kNew, "");
-    CHECK_EQ(temp.namesIn("Velk"), std::vector<std::wstring>{L"velk.exe"}, "");
-}
-
-VELK_TEST(missingNewFileKeepsTheOldOneAndLeavesNoStrayFiles) {
-    TempFolder temp;
-    if (!CHECK(prepare(temp, {"Velk", true, false}), "")) return;
-    ThreadForms form(temp.path("Velk\\"));
-    win32::Win32FileSystem files;
-    if (!CHECK(form.pressInstall(files), "")) return;
-    CHECK_EQ(form.lastBoxTitle(), std::string("Error"), "");
-    CHECK(form.ended(), "");
-    CHECK_EQ(temp.contentOf("Velk\\velk.exe"), kOld, "");
-    CHECK_EQ(temp.namesIn("Velk"), std::vector<std::wstring>{L"velk.exe"}, "");
-    CHECK_EQ(temp.namesIn("start"), std::vector<std::wstring>{}, "");
 }
 
 // The start folder typed as the target, by its own text and by others that
