@@ -1,5 +1,6 @@
 #include "app/program_file_swap.h"
 
+#include <initializer_list>
 #include <string>
 
 namespace velk {
@@ -13,14 +14,25 @@ constexpr std::string_view kCopySuffix = ".setup-new";
 constexpr std::string_view kAsideSuffix = ".setup-old";
 constexpr int kNameAttempts = 3;
 
-// The program's name, the suffix and, after the plain name, '-' and the
-// rank's number: made at its whole length at once, as no string need grow.
+// A rank after the plain name's is written as one digit, from 2 on.
+static_assert(kNameAttempts <= 9, "a scratch name's rank is one digit");
+
+// The parts one after the other, made at their whole length at once, so
+// that no string has to grow.
+std::string joined(std::initializer_list<std::string_view> parts) {
+    std::size_t size = 0;
+    for (const std::string_view part : parts) size += part.size();
+    std::string text(size, '\0');
+    char* end = text.data();
+    for (const std::string_view part : parts) end += part.copy(end, part.size());
+    return text;
+}
+
+// The program's name and the suffix, then for every rank but the first a
+// dash and the rank's number: velk.exe.setup-new, velk.exe.setup-new-2, ...
 std::string scratchName(std::string_view suffix, int rank) {
-    std::string name(kProgramFile.size() + suffix.size() + (rank > 0 ? 2 : 0), '-');
-    kProgramFile.copy(name.data(), kProgramFile.size());
-    suffix.copy(name.data() + kProgramFile.size(), suffix.size());
-    if (rank > 0) name.back() = static_cast<char>('1' + rank);
-    return name;
+    const char number[] = {'-', static_cast<char>('1' + rank)};
+    return joined({kProgramFile, suffix, std::string_view(number, rank > 0 ? sizeof number : 0)});
 }
 
 // Hands `take` each rank of the scratch names, the plain name first, until
@@ -35,11 +47,11 @@ Exclusive firstFreeScratchName(Take take) {
 
 }  // namespace
 
+// Any rank may hold a leftover: all are cleared.
 Result ProgramFileSwap::clearLeftovers() {
     const std::string program(kProgramFile);
     bool cleared = true;
-    // Any rank may hold a leftover, so none counts as free: all are cleared.
-    static_cast<void>(firstFreeScratchName([&](int rank) {
+    for (int rank = 0; rank < kNameAttempts; ++rank) {
         const std::string aside = scratchName(kAsideSuffix, rank);
         // A run killed between the two renames of a running program's
         // replacement left the old program only here.
@@ -48,8 +60,7 @@ Result ProgramFileSwap::clearLeftovers() {
             cleared = false;
         }
         if (!files_.removeFile(scratchName(kCopySuffix, rank))) cleared = false;
-        return Exclusive::NameTaken;
-    }));
+    }
     return cleared;
 }
 
