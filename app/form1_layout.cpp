@@ -20,6 +20,7 @@ const FormLayout kForm1 = {
     ControlId::Command1,  // first focus: the lowest tab index that takes it
     ControlId::Label4,    // names the folder box
     ControlId::Text1,
+    ControlId::Label3,  // the status line: each stage is announced
     {{
         {ControlId::Label2, "Label2", ControlKind::Label, 0, 0, 7695, 1095, kIntroduction, 0},
         {ControlId::Label4, "Label4", ControlKind::Label, 0, 1200, 4695, 615, kFolderPrompt, 4},

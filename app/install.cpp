@@ -29,6 +29,13 @@ private:
     Result recordStartDir();
     Result changeIntoFolder();
     Result changeBack() { return files_.changeDirectory(startDir_); }
+    // A file step that can take long (a slow disk, a share): the window
+    // stays alive while it runs.
+    template <class Step>
+    Result keepingAlive(Step step) {
+        WorkOf<Step> work(step);
+        return form_.keepAliveWhile(work);
+    }
 
     Forms& form_;
     FileSystem& files_;
@@ -49,7 +56,7 @@ void UpgradeRun::run() {
     if (!check(form_.setCaption(kStatus, kRemoving40))) return;
     removingOld_ = true;
     if (!check(form_.repaint(kStatus))) return;
-    if (!check(swap_.clearLeftovers())) return;
+    if (!check(keepingAlive([this] { return swap_.clearLeftovers(); }))) return;
     removingOld_ = false;
     if (!check(form_.setCaption(kStatus, kProcessing60))) return;
     if (!check(form_.repaint(kStatus))) return;
@@ -57,7 +64,7 @@ void UpgradeRun::run() {
     if (!check(form_.setCaption(kStatus, kCopying80))) return;
     if (!check(form_.repaint(kStatus))) return;
     copyingNew_ = true;
-    if (!check(swap_.installNew())) return;
+    if (!check(keepingAlive([this] { return swap_.installNew(); }))) return;
     copyingNew_ = false;
     if (!check(form_.setCaption(kStatus, kDone100))) return;
     if (!check(form_.repaint(kStatus))) return;
