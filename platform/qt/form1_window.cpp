@@ -115,6 +115,9 @@ void Form1Window::buildControl(const ControlLayout& control) {
     switch (control.kind) {
         case ControlKind::Label: {
             auto* label = new QLabel(this);
+            // Before any text: the first one already asks for the label's
+            // accessible interface.
+            if (control.id == layout_.statusLine) makeStatusLine(*label);
             label->setTextFormat(Qt::PlainText);
             label->setText(toQString(control.text));
             label->setWordWrap(true);
@@ -123,7 +126,6 @@ void Form1Window::buildControl(const ControlLayout& control) {
             QPalette palette = label->palette();
             palette.setColor(QPalette::WindowText, toQColor(layout_.labelForeColour));
             label->setPalette(palette);
-            if (control.id == layout_.statusLine) makeStatusLine(*label);
             widget = label;
             break;
         }
