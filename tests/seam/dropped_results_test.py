@@ -45,7 +45,7 @@ MEMBER_CASES = [
     ("Forms", "Result messageBox(std::string_view prompt, std::string_view title) override;",
      'messageBox("a", "b")'),
     # Compiled, never run: any Work will do.
-    ("Forms", "Result keepAliveWhile(Work& work) override;", "keepAliveWhile(*static_cast<Work*>(nullptr))"),
+    ("Forms", "Result keepAliveWhile(Work& work) override;", "keepAliveWhile(*new WorkOf<Result (*)()>(nullptr))"),
 ]
 
 # Free functions of the seam: (name, the call)
