@@ -12,6 +12,7 @@ import time
 from desktop import Desktop
 from exit_statuses import posix_statuses
 from programs import LinuxProgram, WineProgram
+import screen_reader
 
 NEW = b"new velk program\n"
 OLD = b"old velk program\n"
@@ -633,17 +634,36 @@ def scenario_stages_heard_during_long_copy(run):
     readers do, gets the status control's new text while the copy runs."""
     if run.program.name == "windows":
         return stages_heard_under_wine(run)
-    from screen_reader import ScreenReader, available
-    check(available(), "Orca and speech-dispatcher's espeak-ng module are not installed")
+    check(screen_reader.available(), "Orca and speech-dispatcher's espeak-ng module are not installed")
+    if stages_heard_by_orca(run):
+        return
+    # The copy's speed follows the machine's disks: a copy over before Orca
+    # could speak tells nothing, and is tried again on a fresh installation.
+    for _ in range(2):
+        again = Run(run.desktop, run.program)
+        again.shots = run.shots
+        try:
+            if stages_heard_by_orca(again):
+                return
+        finally:
+            again.close()
+    raise Failed("every copy had ended before Orca spoke its stage: too short to tell")
+
+
+def stages_heard_by_orca(run):
+    """Whether Orca spoke the copy stage while the copy ran; False when the
+    copy was too short to tell."""
     # The folder is typed before Orca starts: with Orca listening, Qt hands
     # each key to it first and waits for its answer, and under load the
     # waits pile up.
     reader = None
     try:
         write_large_new(run, LONG_SIZE)
-        reader = ScreenReader(run.desktop)
+        reader = screen_reader.ScreenReader(run.desktop)
+        env = run.desktop.env
         run.desktop.env = reader.env
         run.launch()
+        run.desktop.env = env
         run.enter_folder(run.program.folder_text(run.install))
         check(reader.start(), "Orca did not start speaking")
         check(run.desktop.activate(run.window), f"the installer did not take the focus: {run.desktop.last_seen}")
@@ -652,11 +672,13 @@ def scenario_stages_heard_during_long_copy(run):
         heard = reader.wait_until_spoken("Copying Files...  80%", timeout=30)
         still_copying = copy_under_way(run)
         check(heard, f"Orca did not speak the copy stage; it spoke {reader.spoken()[-5:]}")
-        check(still_copying, "Orca spoke the copy stage only after the copy: too short to tell")
         check(reader.wait_until_spoken("Done!  100%", timeout=120), "Orca did not speak the last stage")
         check(reader.wait_until_spoken("Installation completed!", timeout=30), "Orca did not speak the completion")
         finish_long_copy(run)
         print("Orca spoke: " + " | ".join(reader.spoken()))
+        if not still_copying:
+            print("the copy had ended before Orca spoke its stage: too short to tell")
+        return still_copying
     except Failed:
         if reader:
             reader.keep_log(run.shots)
