@@ -17,6 +17,7 @@ constexpr FormLayout kForm1 = {
     ControlId::Command1,    // first focus: the lowest tab index that takes it
     ControlId::Label4,      // names the folder box
     ControlId::Text1,
+    ControlId::Label3,  // the status line: each stage is announced
     {{
         // id, name, kind, left, top, width, height, text, tab index
         {ControlId::Label2, "Label2", ControlKind::Label, 0, 0, 7695, 1095, kIntroduction, 0},

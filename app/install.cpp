@@ -32,6 +32,13 @@ private:
     Result recordStartDir() { return files_.holdStartFolder(); }
     Result changeIntoFolder();
     Result changeBack() { return files_.returnToStartFolder(); }
+    // A file step that can take long (a slow disk, a share): the window
+    // stays alive while it runs.
+    template <class Step>
+    Result keepingAlive(Step step) {
+        WorkOf<Step> work(step);
+        return form_.keepAliveWhile(work);
+    }
 
     Forms& form_;
     FileSystem& files_;
@@ -51,7 +58,7 @@ void UpgradeRun::run() {
     if (!check(form_.setCaption(kStatus, kRemoving40))) return;
     removingOld_ = true;
     if (!check(form_.repaint(kStatus))) return;
-    if (!check(swap_.clearLeftovers())) return;
+    if (!check(keepingAlive([this] { return swap_.clearLeftovers(); }))) return;
     removingOld_ = false;
     if (!check(form_.setCaption(kStatus, kProcessing60))) return;
     if (!check(form_.repaint(kStatus))) return;
@@ -59,7 +66,7 @@ void UpgradeRun::run() {
     if (!check(form_.setCaption(kStatus, kCopying80))) return;
     if (!check(form_.repaint(kStatus))) return;
     copyingNew_ = true;
-    if (!check(swap_.installNew())) return;
+    if (!check(keepingAlive([this] { return swap_.installNew(); }))) return;
     copyingNew_ = false;
     if (!check(form_.setCaption(kStatus, kDone100))) return;
     if (!check(form_.repaint(kStatus))) return;

@@ -46,6 +46,8 @@ struct FormLayout {
     // The label that names a control for screen readers.
     ControlId namingLabel;
     ControlId namedControl;
+    // The label whose changes screen readers announce as they happen.
+    ControlId statusLine;
     std::array<ControlLayout, kControlCount> controls;  // one for each ControlId, at its index
 
     constexpr const ControlLayout& control(ControlId id) const { return controls[indexOf(id)]; }

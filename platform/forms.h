@@ -8,11 +8,13 @@
 #include "platform/outcome.h"
 #include "platform/result.h"
 #include "platform/units.h"
+#include "platform/work.h"
 
 namespace velk {
 
 // What the window's handlers ask of a window system. Everything runs on the
-// one event thread; an operation that can fail says so in its result.
+// one event thread, but for the work given to keepAliveWhile; an operation
+// that can fail says so in its result.
 class Forms : public DrawingTarget {
 public:
     // The whole screen, in twips.
@@ -30,6 +32,12 @@ public:
     virtual Result repaint(ControlId label) = 0;
     // The text box's text exactly as the user left it.
     virtual Maybe<std::string> text(ControlId textBox) = 0;
+
+    // Runs the work to its end, and meanwhile keeps the window alive as if
+    // the event loop ran: repainted, answering its desktop and screen readers,
+    // but deaf to input (keys, clicks and closes do nothing and none is kept
+    // for later) and raising none of the window's events. The work's result.
+    virtual Result keepAliveWhile(Work& work) = 0;
 
     // Modal to the window: one OK button, no icon. Returns once dismissed.
     virtual Result messageBox(std::string_view prompt, std::string_view title) = 0;

@@ -9,6 +9,8 @@
 #include "platform/qt/program_end.h"
 #include "platform/qt/qt_colour.h"
 #include "platform/qt/qt_text.h"
+#include "platform/qt/status_line.h"
+#include "platform/qt/work_thread.h"
 #include "platform/window_events.h"
 
 namespace velk {
@@ -48,9 +50,10 @@ void QtForms::Line(Twip x1, Twip y1, Twip x2, Twip y2, Colour colour) {
 Result QtForms::setCaption(ControlId label, std::string_view text) {
     QLabel* target = window_.label(label);
     if (target == nullptr) return false;
-    // QLabel::setText raises the accessible name change by which a screen
-    // reader announces each stage.
+    // QLabel::setText raises the accessible name change; a screen reader
+    // speaks the status line from its announcement.
     target->setText(toQString(text));
+    if (label == window_.statusLine()) announceStatus(*target);
     return true;
 }
 
@@ -67,6 +70,10 @@ Maybe<std::string> QtForms::text(ControlId textBox) {
     const QLineEdit* box = window_.textBox(textBox);
     if (box == nullptr) return std::nullopt;
     return toUtf8(box->text());
+}
+
+Result QtForms::keepAliveWhile(Work& work) {
+    return runKeepingAlive(window_, work);
 }
 
 Result QtForms::messageBox(std::string_view prompt, std::string_view title) {

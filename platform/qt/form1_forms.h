@@ -21,6 +21,7 @@ public:
     Result setCaption(ControlId label, std::string_view text) override;
     Result repaint(ControlId label) override;
     Maybe<std::string> text(ControlId textBox) override;
+    Result keepAliveWhile(Work& work) override;
     Result messageBox(std::string_view prompt, std::string_view title) override;
     [[noreturn]] void end(Outcome outcome) override;
 

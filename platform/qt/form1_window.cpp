@@ -39,6 +39,7 @@
 #include "platform/qt/qt_colour.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/spoken_caption.h"
+#include "platform/qt/status_line.h"
 
 namespace velk {
 namespace {
@@ -114,6 +115,9 @@ void Form1Window::buildControl(const ControlLayout& control) {
     switch (control.kind) {
         case ControlKind::Label: {
             auto* label = new QLabel(this);
+            // Before any text: the first one already asks for the label's
+            // accessible interface.
+            if (control.id == layout_.statusLine) makeStatusLine(*label);
             label->setTextFormat(Qt::PlainText);
             label->setText(toQString(control.text));
             label->setWordWrap(true);
@@ -137,7 +141,9 @@ void Form1Window::buildControl(const ControlLayout& control) {
             button->setAutoDefault(true);
             button->setDefault(control.id == layout_.defaultButton);
             const ControlId id = control.id;
-            connect(button, &QPushButton::clicked, this, [this, id] { emit buttonClicked(id); });
+            connect(button, &QPushButton::clicked, this, [this, id] {
+                if (!reportsHeld_) emit buttonClicked(id);
+            });
             widget = button;
             break;
         }
@@ -231,7 +237,7 @@ void Form1Window::keyPressEvent(QKeyEvent* event) {
 
 void Form1Window::closeEvent(QCloseEvent* event) {
     event->ignore();
-    emit closedByWindowSystem();
+    if (!reportsHeld_) emit closedByWindowSystem();
 }
 
 void Form1Window::resizeEvent(QResizeEvent* event) {
@@ -239,7 +245,7 @@ void Form1Window::resizeEvent(QResizeEvent* event) {
     if (surfaceSizeFor(size()) != surface_.size()) {
         outer_ = outerSize();
         surface_.resize(surfaceSizeFor(size()));
-        emit resizedByWindowSystem();
+        reportResize();
     }
     if (exposed_) adoptRealFrame();
 }
@@ -266,7 +272,21 @@ void Form1Window::adoptRealFrame() {
     move(outerCorner_);
     const QSize before = size();
     applyOuterSize();
-    if (size() != before) emit resizedByWindowSystem();
+    if (size() != before) reportResize();
+}
+
+void Form1Window::reportResize() {
+    if (reportsHeld_)
+        resizeUnreported_ = true;
+    else
+        emit resizedByWindowSystem();
+}
+
+void Form1Window::holdReports(bool held) {
+    reportsHeld_ = held;
+    if (held || !resizeUnreported_) return;
+    resizeUnreported_ = false;
+    QTimer::singleShot(0, this, &Form1Window::resizedByWindowSystem);
 }
 
 }  // namespace velk

@@ -33,7 +33,13 @@ public:
     // What the window shows behind its controls, in device pixels.
     QImage surface() const { return surface_.image(); }
 
+    // While held, clicks and closes go unreported: input then has no say.
+    // A resize by the window system is reported once they are let go, from
+    // the event loop.
+    void holdReports(bool held);
+
     QLabel* label(ControlId id) const;
+    ControlId statusLine() const { return layout_.statusLine; }
     QLineEdit* textBox(ControlId id) const;
     QPushButton* button(ControlId id) const;
 
@@ -56,6 +62,7 @@ private:
     void applyOuterSize();
     void adoptRealFrame();
     QSize surfaceSizeFor(QSize client) const;
+    void reportResize();
 
     const FormLayout& layout_;
     std::array<QWidget*, kControlCount> controls_{};
@@ -66,6 +73,8 @@ private:
     QPoint outerCorner_;  // logical screen pixels
     QSize outer_;         // the outer size asked for
     bool exposed_ = false;
+    bool reportsHeld_ = false;
+    bool resizeUnreported_ = false;
 };
 
 }  // namespace velk

@@ -41,12 +41,16 @@ void Win32Forms::Line(Twip x1, Twip y1, Twip x2, Twip y2, Colour colour) {
     window_.fillBox(x1, y1, x2, y2, static_cast<COLORREF>(colour) & 0xFFFFFF);
 }
 
-// A screen reader announces each stage from the name change.
+// A screen reader announces each stage from the name change, and from the
+// live region's change where the system has live regions (Windows 8 on;
+// older ones ignore an event they do not know).
 Result Win32Forms::setCaption(ControlId label, std::string_view text) {
+    constexpr DWORD kLiveRegionChanged = 0x8019;  // EVENT_OBJECT_LIVEREGIONCHANGED
     HWND target = window_.control(label);
     const std::wstring wide = wideFromUtf8(text);
     if (!SetWindowTextW(target, wide.c_str())) return false;
     NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, target, OBJID_WINDOW, CHILDID_SELF);
+    NotifyWinEvent(kLiveRegionChanged, target, OBJID_CLIENT, CHILDID_SELF);
     return true;
 }
 
@@ -66,6 +70,10 @@ Maybe<std::string> Win32Forms::text(ControlId textBox) {
     const int got = GetWindowTextW(box, wide.data(), length + 1);
     wide.erase(static_cast<std::size_t>(std::clamp(got, 0, length)));
     return utf8FromWide(wide);
+}
+
+Result Win32Forms::keepAliveWhile(Work& work) {
+    return window_.keepAliveWhile(work);
 }
 
 Result Win32Forms::messageBox(std::string_view prompt, std::string_view title) {

@@ -21,6 +21,7 @@ public:
     Result setCaption(ControlId label, std::string_view text) override;
     Result repaint(ControlId label) override;
     Maybe<std::string> text(ControlId textBox) override;
+    Result keepAliveWhile(Work& work) override;
     Result messageBox(std::string_view prompt, std::string_view title) override;
     // Out of line: closing the window ends through the same call.
     [[noreturn, gnu::noinline]] void end(Outcome outcome) override;

@@ -53,13 +53,18 @@ LRESULT Form1Window::handle(UINT message, WPARAM wParam, LPARAM lParam) {
             surface_.copyTo(reinterpret_cast<HDC>(wParam), 0, 0, 0, 0, area.right, area.bottom);
             return 0;
         }
-        case WM_CLOSE: closeRequested(forms_); return 0;
+        case WM_CLOSE:
+            if (!working_) closeRequested(forms_);
+            return 0;
         default: break;
     }
     return DefWindowProcW(window_, message, wParam, lParam);
 }
 
+// A click while the work runs can only come from outside the queue's input
+// (a screen reader's press): it does nothing then, like any other input.
 void Form1Window::command(int id, int notification) {
+    if (notification == BN_CLICKED && working_) return;
     if (notification == BN_CLICKED && id == IDOK) {
         buttonPressed(forms_, files_, layout_.defaultButton);
     } else if (notification == BN_CLICKED && id == IDCANCEL) {

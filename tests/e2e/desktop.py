@@ -169,6 +169,10 @@ class Desktop:
         deadline = time.monotonic() + timeout
         return all(self._pinger.answered(window, max(0.0, deadline - time.monotonic())) for _ in range(2))
 
+    def answers(self, window, timeout):
+        """Whether the window's program answered one ping within timeout seconds."""
+        return self._pinger.answered(window, timeout)
+
     def activate(self, window, timeout=15):
         """Gives the window the input focus and waits until it has it and its
         program has taken that in (its own focus settled inside it)."""

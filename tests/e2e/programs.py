@@ -1,6 +1,8 @@
 """How each form of the installer is started, and how it names folders."""
 import os
 import subprocess
+import threading
+import time
 
 
 class LinuxProgram:
@@ -42,6 +44,48 @@ class WineProgram:
     def folder_text(self, path, trailing=True):
         text = "Z:" + path.replace("/", "\\")
         return text + "\\" if trailing else text
+
+    def start_probe(self, desktop, name, title):
+        """One of the Windows programs that watch a window from outside
+        (tests/win32/probes), built beside Setup.exe, on the same wineserver."""
+        exe = os.path.join(os.path.dirname(self.exe), f"win32_{name}.exe")
+        return Probe(["wine", exe, title], self.environment(desktop))
+
+
+class Probe:
+    """A watching program's lines as they come, each with the time it came."""
+
+    def __init__(self, command, env):
+        self._process = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                         stderr=subprocess.DEVNULL)
+        self._lines = []
+        self._lock = threading.Lock()
+        self._reader = threading.Thread(target=self._read, daemon=True)
+        self._reader.start()
+
+    def _read(self):
+        for raw in self._process.stdout:
+            with self._lock:
+                self._lines.append((time.monotonic(), raw.decode(errors="replace").rstrip("\r\n")))
+
+    def lines(self):
+        with self._lock:
+            return list(self._lines)
+
+    def wait_for(self, text, timeout=90, since=0.0):
+        """Whether the line `text` came, after `since` (a time.monotonic()), within the time."""
+        deadline = time.monotonic() + timeout
+        while not any(line == text and at >= since for at, line in self.lines()):
+            if time.monotonic() >= deadline or self._process.poll() is not None:
+                return False
+            time.sleep(0.05)
+        return True
+
+    def close(self):
+        if self._process.poll() is None:
+            self._process.kill()
+            self._process.wait()
+        self._reader.join(timeout=10)
 
 
 def _environment(env, display):

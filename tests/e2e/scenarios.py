@@ -12,6 +12,7 @@ import time
 from desktop import Desktop
 from exit_statuses import seen_by_parent
 from programs import LinuxProgram, WineProgram
+import screen_reader
 
 NEW = b"new velk program\n"
 OLD = b"old velk program\n"
@@ -512,21 +513,26 @@ LARGE_HEAD = b"large new velk program, head\n" * 1000
 LARGE_TAIL = b"large new velk program, tail\n" * 1000
 
 
-def write_large_new(run):
+# Long enough to watch the window through, on an idle machine too: seconds of
+# writing, the copy's 3 GiB removed with the run's folder.
+LONG_SIZE = 3 << 30
+
+
+def write_large_new(run, size=LARGE_SIZE):
     with open(os.path.join(run.start_folder, "velk.exe"), "wb") as f:
         f.write(LARGE_HEAD)
-        f.truncate(LARGE_SIZE)
-        f.seek(LARGE_SIZE - len(LARGE_TAIL))
+        f.truncate(size)
+        f.seek(size - len(LARGE_TAIL))
         f.write(LARGE_TAIL)
 
 
-def is_large_new(path):
+def is_large_new(path, size=LARGE_SIZE):
     try:
         with open(path, "rb") as f:
             head = f.read(len(LARGE_HEAD))
-            f.seek(LARGE_SIZE - len(LARGE_TAIL))
+            f.seek(size - len(LARGE_TAIL))
             tail = f.read()
-        return os.path.getsize(path) == LARGE_SIZE and head == LARGE_HEAD and tail == LARGE_TAIL
+        return os.path.getsize(path) == size and head == LARGE_HEAD and tail == LARGE_TAIL
     except OSError:
         return False
 
@@ -543,17 +549,31 @@ def copy_under_way(run):
         return False
     fds = f"/proc/{run.process.pid}/fd"
     try:
-        links = [os.readlink(os.path.join(fds, fd)) for fd in os.listdir(fds)]
+        names = os.listdir(fds)
     except OSError:
         return False
-    return any(link.startswith(run.install + "/#") and link.endswith(" (deleted)") for link in links)
+    return any(link.startswith(run.install + "/#") and link.endswith(" (deleted)")
+               for link in (_link_of(os.path.join(fds, name)) for name in names))
 
 
-def start_long_copy(run):
-    write_large_new(run)
+def _link_of(fd):
+    """Where an open file descriptor leads; empty once it has been closed (a
+    program with a screen reader opens and closes some all the time)."""
+    try:
+        return os.readlink(fd)
+    except OSError:
+        return ""
+
+
+def start_long_copy(run, size=LARGE_SIZE):
+    write_large_new(run, size)
     run.launch()
     run.enter_folder(run.program.folder_text(run.install))
     run.desktop.key("Return")
+    wait_for_copy(run)
+
+
+def wait_for_copy(run):
     deadline = time.time() + 60
     while not copy_under_way(run):
         check(time.time() < deadline and run.process.poll() is None, "the copy never started")
@@ -603,6 +623,178 @@ def scenario_source_shrinks_during_copy(run):
     run.expect_end("failed")
     check(run.installed() == OLD, "the old program was lost")
     check(run.names_in_install() == ["velk.exe"], f"the folder holds {run.names_in_install()}")
+
+
+def finish_long_copy(run):
+    """The copy's end: the completion box, dismissed, and the whole new program alone."""
+    run.dismiss(run.expect_box("Setup", timeout=120))
+    run.expect_end("installed")
+    check(is_large_new(os.path.join(run.install, "velk.exe"), LONG_SIZE), "velk.exe is not the whole new program")
+    check(run.names_in_install() == ["velk.exe"], f"the folder holds {run.names_in_install()}")
+
+
+# A point of the gradient right of and below every control, on a 1024 x 768
+# screen, and a window to put over it.
+UNDER_COVER = (600, 350)
+COVER_TITLE = "velk-e2e-cover"
+
+
+def is_band(rgb):
+    r, g, b = rgb
+    return r <= 8 and g <= 8 and b >= 16
+
+
+def scenario_repaints_during_long_copy(run):
+    """A window moved over the installer and away again while the copy runs
+    leaves the installer drawn where it lay, not a hole."""
+    start_long_copy(run, LONG_SIZE)
+    cover = subprocess.Popen(["xmessage", "-geometry", "400x300+400+200", "-title", COVER_TITLE, "-name",
+                              COVER_TITLE, "a window over the installer"], env=run.desktop.env,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        _, window = run.desktop.wait_for_window([COVER_TITLE], timeout=30)
+        check(window, "the covering window did not appear")
+        shot = run.wait_for_shot("covered.png", lambda shot: not is_band(run.desktop.pixel(shot, *UNDER_COVER)))
+        check(not is_band(run.desktop.pixel(shot, *UNDER_COVER)), "the covering window never showed over the installer")
+        run.desktop.xdotool("windowmove", window, "1000", "740")
+        shot = run.wait_for_shot("uncovered.png", lambda shot: is_band(run.desktop.pixel(shot, *UNDER_COVER)),
+                                 timeout=5)
+        still_copying = copy_under_way(run)
+        seen = run.desktop.pixel(shot, *UNDER_COVER)
+        check(is_band(seen), f"where the covering window was, the screen shows {seen}, not the gradient")
+        check(still_copying, "the copy had ended before the window was drawn again: too short to tell")
+    finally:
+        cover.kill()
+        cover.wait()
+    finish_long_copy(run)
+
+
+def scenario_answers_during_long_copy(run):
+    """Throughout the copy the window answers its desktop within a second: the
+    window manager's pings, and under wine also a message sent as the system
+    does before it calls a window hung, and the system's own judgement."""
+    probe = run.program.start_probe(run.desktop, "answer_probe", MAIN_TITLE) if run.program.name == "windows" else None
+    try:
+        start_long_copy(run, LONG_SIZE)
+        began = time.monotonic()
+        pings = 0
+        while copy_under_way(run):
+            sent = time.monotonic()
+            answered = run.desktop.answers(run.window, 1.0)
+            check(answered or not copy_under_way(run),
+                  f"a ping sent {sent - began:.1f} s into the copy was not answered within 1 s")
+            pings += 1
+        ended = time.monotonic()
+        print(f"{pings} pings answered during {ended - began:.1f} s of copy")
+        check(ended - began >= 2, f"the copy took {ended - began:.1f} s: too short to tell")
+        if probe:
+            during = [line for at, line in probe.lines() if began <= at <= ended]
+            check(during, "the Windows probe asked nothing during the copy")
+            troubles = [line for line in during if not line.startswith("answered ")]
+            check(not troubles, f"the Windows probe saw {troubles[:3]} during the copy")
+            slowest = max(int(line.split()[1]) for line in during)
+            print(f"{len(during)} WM_NULL answered during the copy, the slowest after {slowest} ms")
+        finish_long_copy(run)
+    finally:
+        if probe:
+            probe.close()
+
+
+def scenario_deaf_during_long_copy(run):
+    """Keys, a click on Cancel and the window manager's close, all while the
+    copy runs, do nothing, then or later: the install completes and its box
+    waits to be dismissed."""
+    start_long_copy(run, LONG_SIZE)
+    run.desktop.key("Escape", "alt+c", "Tab", "Return", "space")
+    run.desktop.xdotool("mousemove", "--window", run.window, "60", "125", "click", "1")
+    run.desktop.key("alt+F4")
+    check(copy_under_way(run), "the copy had ended before the input was given: too short to tell")
+    check(run.process.poll() is None, "the input given during the copy ended the program")
+    box = run.expect_box("Setup", timeout=120)
+    answered = run.desktop.caught_up(box)
+    check(run.process.poll() is None, "the box closed by itself: input from the copy acted on it")
+    check(answered, "the box showed, but its program did not answer")
+    run.dismiss(box)
+    run.expect_end("installed")
+    check(is_large_new(os.path.join(run.install, "velk.exe"), LONG_SIZE), "velk.exe is not the whole new program")
+
+
+def scenario_stages_heard_during_long_copy(run):
+    """A screen reader hears the copy stage while the copy runs, and the end:
+    on Linux Orca speaks them (this scenario runs on a session bus of its
+    own); under wine a program that listens for name changes, as screen
+    readers do, gets the status control's new text while the copy runs."""
+    if run.program.name == "windows":
+        return stages_heard_under_wine(run)
+    check(screen_reader.available(), "Orca and speech-dispatcher's espeak-ng module are not installed")
+    if stages_heard_by_orca(run):
+        return
+    # The copy's speed follows the machine's disks: a copy over before Orca
+    # could speak tells nothing, and is tried again on a fresh installation.
+    for _ in range(2):
+        again = Run(run.desktop, run.program)
+        again.shots = run.shots
+        try:
+            if stages_heard_by_orca(again):
+                return
+        finally:
+            again.close()
+    raise Failed("every copy had ended before Orca spoke its stage: too short to tell")
+
+
+def stages_heard_by_orca(run):
+    """Whether Orca spoke the copy stage while the copy ran; False when the
+    copy was too short to tell."""
+    # The folder is typed before Orca starts: with Orca listening, Qt hands
+    # each key to it first and waits for its answer, and under load the
+    # waits pile up.
+    reader = None
+    try:
+        write_large_new(run, LONG_SIZE)
+        reader = screen_reader.ScreenReader(run.desktop)
+        env = run.desktop.env
+        run.desktop.env = reader.env
+        run.launch()
+        run.desktop.env = env
+        run.enter_folder(run.program.folder_text(run.install))
+        check(reader.start(), "Orca did not start speaking")
+        check(run.desktop.activate(run.window), f"the installer did not take the focus: {run.desktop.last_seen}")
+        run.desktop.key("Return")
+        wait_for_copy(run)
+        heard = reader.wait_until_spoken("Copying Files...  80%", timeout=30)
+        still_copying = copy_under_way(run)
+        check(heard, f"Orca did not speak the copy stage; it spoke {reader.spoken()[-5:]}")
+        check(reader.wait_until_spoken("Done!  100%", timeout=120), "Orca did not speak the last stage")
+        check(reader.wait_until_spoken("Installation completed!", timeout=30), "Orca did not speak the completion")
+        finish_long_copy(run)
+        print("Orca spoke: " + " | ".join(reader.spoken()))
+        if not still_copying:
+            print("the copy had ended before Orca spoke its stage: too short to tell")
+        return still_copying
+    except Failed:
+        if reader:
+            reader.keep_log(run.shots)
+        raise
+    finally:
+        if reader:
+            reader.close()
+
+
+def stages_heard_under_wine(run):
+    probe = run.program.start_probe(run.desktop, "name_change_probe", MAIN_TITLE)
+    try:
+        start_long_copy(run, LONG_SIZE)
+        copying = time.monotonic()
+        heard = probe.wait_for("name Copying Files...  80%", timeout=30, since=copying)
+        still_copying = copy_under_way(run)
+        check(heard, "the status control's text was not read during the copy: "
+                     f"{[line for at, line in probe.lines() if at >= copying][:5]}")
+        check(still_copying, "the copy had ended when the copy stage was read: too short to tell")
+        check(probe.wait_for("name Done!  100%", timeout=120), "the last stage was not read")
+        finish_long_copy(run)
+    finally:
+        probe.close()
+    print("name changes read: " + " | ".join(dict.fromkeys(line for _, line in probe.lines())))
 
 
 SCENARIOS = {name[len("scenario_"):].replace("_", "-"): fn

@@ -45,6 +45,8 @@ MEMBER_CASES = [
     ("Forms", "Maybe<std::string> text(ControlId textBox) override;", "text(ControlId::Text1)"),
     ("Forms", "Result messageBox(std::string_view prompt, std::string_view title) override;",
      'messageBox("a", "b")'),
+    # Compiled, never run: any Work will do.
+    ("Forms", "Result keepAliveWhile(Work& work) override;", "keepAliveWhile(*new WorkOf<Result (*)()>(nullptr))"),
 ]
 
 # Free functions of the seam: (name, the call)

@@ -58,6 +58,13 @@ Maybe<std::string> MemoryForms::text(ControlId textBox) {
     return texts_[textBox];
 }
 
+Result MemoryForms::keepAliveWhile(Work& work) {
+    transcript_.note("kept alive: begins");
+    const bool worked = static_cast<bool>(work.run());
+    transcript_.note(worked ? "kept alive: ends" : "kept alive: ends failed");
+    return worked;
+}
+
 Result MemoryForms::messageBox(std::string_view prompt, std::string_view title) {
     return transcript_.record("messageBox", "box [" + std::string(title) + "] " + quoted(std::string(prompt)));
 }

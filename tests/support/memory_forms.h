@@ -33,6 +33,8 @@ public:
     Result setCaption(ControlId label, std::string_view text) override;
     Result repaint(ControlId label) override;
     Maybe<std::string> text(ControlId textBox) override;
+    // Runs the work inline, between two lines of the transcript.
+    Result keepAliveWhile(Work& work) override;
     Result messageBox(std::string_view prompt, std::string_view title) override;
     [[noreturn]] void end(Outcome outcome) override;
 

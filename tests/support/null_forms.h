@@ -8,9 +8,10 @@ namespace velk::testing {
 
 // A window that does nothing and refuses nothing, for a double to derive
 // from and change only what its test looks at: a 9600 x 7200 twip screen
-// that the window fills, a text box holding the text it was given, and
-// boxes answered at once. Ending is left to each double: a test needs its
-// own way back from a call that must not return.
+// that the window fills, a text box holding the text it was given, boxes
+// answered at once and long work run right here, in the handler's thread.
+// Ending is left to each double: a test needs its own way back from a call
+// that must not return.
 class NullForms : public Forms {
 public:
     explicit NullForms(std::string boxText = {}) : boxText_(std::move(boxText)) {}
@@ -26,6 +27,7 @@ public:
     Result setCaption(ControlId, std::string_view) override { return true; }
     Result repaint(ControlId) override { return true; }
     Maybe<std::string> text(ControlId) override { return boxText_; }
+    Result keepAliveWhile(Work& work) override { return work.run(); }
     Result messageBox(std::string_view, std::string_view) override { return true; }
 
 private:

@@ -1,0 +1,13 @@
+#pragma once
+#include "platform/work.h"
+
+namespace velk {
+
+class Form1Window;
+
+// Runs the work on a thread of its own while this thread serves the event
+// loop for the window, deaf to input and with its reports held; returns
+// once the work has ended, with its result.
+Result runKeepingAlive(Form1Window& window, Work& work);
+
+}  // namespace velk
