@@ -155,6 +155,23 @@ bool unchanged(HANDLE file, const FileState& opened) {
            now.written.dwHighDateTime == opened.written.dwHighDateTime;
 }
 
+// Whether the last call failed because another program has the file open
+// without the sharing that the call needs, rather than for a reason that no
+// wait can change. Windows answers a replace over such a file with access
+// denied, as it answers a refusal; an open for deleting tells the two apart.
+// The last error stays the call's.
+bool heldElsewhere(const std::wstring& file) {
+    const DWORD error = GetLastError();
+    bool held = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+    if (error == ERROR_ACCESS_DENIED) {
+        HANDLE probe = openEntry(file, DELETE);
+        held = probe == INVALID_HANDLE_VALUE && GetLastError() == ERROR_SHARING_VIOLATION;
+        closeHandle(probe);
+    }
+    SetLastError(error);
+    return held;
+}
+
 bool setDeleteOnClose(HANDLE file, bool remove) {
     FILE_DISPOSITION_INFO disposition{};
     disposition.DeleteFile = remove;
@@ -214,7 +231,16 @@ Result Win32FileSystem::holdFolder() {
     folder_ = changed_;
     changed_ = INVALID_HANDLE_VALUE;
     path_ = folderPathOf(folder_);
+    wait_ = HeldFileWait();
     return !path_.empty();
+}
+
+bool Win32FileSystem::waitedForHold(const std::wstring& file, const std::wstring& other) {
+    if (!heldElsewhere(file) && (other.empty() || !heldElsewhere(other))) return false;
+    const unsigned pause = wait_.nextPause();
+    if (pause == 0) return false;
+    Sleep(pause);
+    return true;
 }
 
 bool Win32FileSystem::inFolder(std::string_view name, std::wstring& path) const {
@@ -228,6 +254,7 @@ HANDLE Win32FileSystem::openPlainFile(std::string_view name, DWORD access, std::
     HANDLE entry = openEntry(path, access);
     if (entry != INVALID_HANDLE_VALUE && !isPlainFileAt(entry, path)) {
         closeHandle(entry);
+        SetLastError(ERROR_FILE_NOT_FOUND);  // no plain file by that name, which no wait changes
         return INVALID_HANDLE_VALUE;
     }
     return entry;
@@ -237,13 +264,13 @@ HANDLE Win32FileSystem::openPlainFile(std::string_view name, DWORD access, std::
 // plain file there: a link is never read. Windows marks one as a reparse
 // point; wine opens a Unix link as the file it names, which shows in the
 // final path.
-HANDLE Win32FileSystem::openSource(std::string_view name, DWORD access, DWORD share) const {
-    std::wstring path;
+HANDLE Win32FileSystem::openSource(std::string_view name, DWORD access, DWORD share, std::wstring& path) const {
     if (start_ == INVALID_HANDLE_VALUE || !entryPath(folderPathOf(start_), name, path)) return INVALID_HANDLE_VALUE;
     HANDLE entry = CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING,
                                FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (entry != INVALID_HANDLE_VALUE && !isPlainFileAt(entry, path)) {
         closeHandle(entry);
+        SetLastError(ERROR_FILE_NOT_FOUND);  // no plain file by that name, which no wait changes
         return INVALID_HANDLE_VALUE;
     }
     return entry;
@@ -255,8 +282,9 @@ FileSystem::Exclusive Win32FileSystem::renameNoReplace(std::string_view from, st
     Handle entry(openPlainFile(from, 0, source));
     if (!entry.valid() || !inFolder(to, target)) return Exclusive::Failed;
     // Without MOVEFILE_REPLACE_EXISTING an existing target makes the move fail.
-    if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) return Exclusive::Done;
-    return nameTaken() ? Exclusive::NameTaken : Exclusive::Failed;
+    while (!MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH))
+        if (!waitedForHold(source)) return nameTaken() ? Exclusive::NameTaken : Exclusive::Failed;
+    return Exclusive::Done;
 }
 
 // The new file is marked for deletion while it is written, so that the system
@@ -266,9 +294,12 @@ FileSystem::Exclusive Win32FileSystem::renameNoReplace(std::string_view from, st
 // and a copy miscounted on the way shows in the copy's own size.
 // The new file takes the folder's inherited security, as any new file there.
 FileSystem::Exclusive Win32FileSystem::copyToNew(std::string_view source, std::string_view to, std::string_view) {
-    std::wstring target;
+    std::wstring from, target;
     if (!inFolder(to, target)) return Exclusive::Failed;
-    Handle input(openSource(source, GENERIC_READ, FILE_SHARE_READ));
+    HANDLE opening;
+    while ((opening = openSource(source, GENERIC_READ, FILE_SHARE_READ, from)) == INVALID_HANDLE_VALUE)
+        if (from.empty() || !waitedForHold(from)) return Exclusive::Failed;
+    Handle input(opening);
     FileState opened{}, written{};
     if (!input.valid() || GetFileType(input.get()) != FILE_TYPE_DISK || !stateOf(input.get(), opened))
         return Exclusive::Failed;
@@ -291,9 +322,9 @@ FileSystem::Exclusive Win32FileSystem::copyToNew(std::string_view source, std::s
 // The file that took the name must be in the held folder, under that name.
 Result Win32FileSystem::replace(std::string_view from, std::string_view to) {
     std::wstring source, target;
-    if (!inFolder(from, source) || !inFolder(to, target) || isDirectory(target) ||
-        !MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return false;
+    if (!inFolder(from, source) || !inFolder(to, target) || isDirectory(target)) return false;
+    while (!MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        if (!waitedForHold(target, source)) return false;
     Handle entry(openEntry(target, 0));
     return entry.valid() && isPlainFileAt(entry.get(), target);
 }
@@ -307,8 +338,11 @@ Result Win32FileSystem::flushFolder() {
 // removes the file that the link names.
 Result Win32FileSystem::removeFile(std::string_view name) {
     std::wstring path;
-    Handle entry(openPlainFile(name, DELETE, path));
-    return entry.valid() && setDeleteOnClose(entry.get(), true) && entry.close();
+    HANDLE opened;
+    while ((opened = openPlainFile(name, DELETE, path)) == INVALID_HANDLE_VALUE)
+        if (path.empty() || !waitedForHold(path)) return false;
+    Handle entry(opened);
+    return setDeleteOnClose(entry.get(), true) && entry.close();
 }
 
 // The program runs elevated, as MOVEFILE_DELAY_UNTIL_REBOOT requires.
@@ -321,8 +355,8 @@ Result Win32FileSystem::removeAtRestart(std::string_view name) {
 // Both must be plain files at their names: wine opens a Unix link as the file
 // it names, which would make a link to the source look like the source.
 Finding Win32FileSystem::sameEntry(std::string_view source, std::string_view name) {
-    std::wstring path;
-    Handle one(openSource(source, 0, kShareAll)), other(openPlainFile(name, 0, path));
+    std::wstring from, path;
+    Handle one(openSource(source, 0, kShareAll, from)), other(openPlainFile(name, 0, path));
     BY_HANDLE_FILE_INFORMATION oneInfo{}, otherInfo{};
     return one.valid() && other.valid() && GetFileInformationByHandle(one.get(), &oneInfo) &&
            GetFileInformationByHandle(other.get(), &otherInfo) &&
