@@ -37,9 +37,9 @@ public:
     Holder(const std::string& file, const char* access, const char* sharing, unsigned milliseconds) {
         const std::wstring event = L"velk-file-holder-" + std::to_wstring(GetCurrentProcessId());
         HANDLE holding = CreateEventW(nullptr, TRUE, FALSE, event.c_str());
-        std::wstring command = L"\"" + besideThisProgram(L"win32_file_holder.exe") + L"\" \"" + wide(file) +
-                               L"\" " + wide(access) + L" " + wide(sharing) + L" - " +
-                               std::to_wstring(milliseconds) + L" " + event;
+        std::wstring command = L"\"" + besideThisProgram(L"win32_file_holder.exe") + L"\" \"" + wide(file) + L"\" " +
+                               wide(access) + L" " + wide(sharing) + L" - " + std::to_wstring(milliseconds) + L" " +
+                               event;
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
         PROCESS_INFORMATION started{};
@@ -99,7 +99,12 @@ const HeldFile kHolds[] = {
      {L"velk.exe", L"velk.exe.setup-new"}},
     // A download being finished: open for writing, sharing reading only.
     {"the new velk.exe being written, for a moment", "start\\velk.exe", "write", "r", 1000, true, {L"velk.exe"}},
-    {"the new velk.exe being written, past the wait", "start\\velk.exe", "write", "r", kPastTheWait, false,
+    {"the new velk.exe being written, past the wait",
+     "start\\velk.exe",
+     "write",
+     "r",
+     kPastTheWait,
+     false,
      {L"velk.exe"}},
 };
 
