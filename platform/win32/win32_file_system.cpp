@@ -155,23 +155,6 @@ bool unchanged(HANDLE file, const FileState& opened) {
            now.written.dwHighDateTime == opened.written.dwHighDateTime;
 }
 
-// Whether the last call failed because another program has the file open
-// without the sharing that the call needs, rather than for a reason that no
-// wait can change. Windows answers a replace over such a file with access
-// denied, as it answers a refusal; an open for deleting tells the two apart.
-// The last error stays the call's.
-bool heldElsewhere(const std::wstring& file) {
-    const DWORD error = GetLastError();
-    bool held = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
-    if (error == ERROR_ACCESS_DENIED) {
-        HANDLE probe = openEntry(file, DELETE);
-        held = probe == INVALID_HANDLE_VALUE && GetLastError() == ERROR_SHARING_VIOLATION;
-        closeHandle(probe);
-    }
-    SetLastError(error);
-    return held;
-}
-
 bool setDeleteOnClose(HANDLE file, bool remove) {
     FILE_DISPOSITION_INFO disposition{};
     disposition.DeleteFile = remove;
@@ -235,12 +218,16 @@ Result Win32FileSystem::holdFolder() {
     return !path_.empty();
 }
 
-bool Win32FileSystem::waitedForHold(const std::wstring& file, const std::wstring& other) {
-    if (!heldElsewhere(file) && (other.empty() || !heldElsewhere(other))) return false;
-    const unsigned pause = wait_.nextPause();
-    if (pause == 0) return false;
-    Sleep(pause);
-    return true;
+// Another program has the file open without the sharing that the call
+// needs: a scanner, an indexer, a download being finished. A replace over a
+// file held so is refused as access denied, as a refusal is; the move aside
+// that follows it then meets the hold as a sharing violation and waits. The
+// last error stays the call's.
+bool Win32FileSystem::waitedForHold() {
+    const DWORD error = GetLastError();
+    const unsigned pause = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ? wait_.nextPause() : 0;
+    if (pause > 0) Sleep(pause);
+    return pause > 0;
 }
 
 bool Win32FileSystem::inFolder(std::string_view name, std::wstring& path) const {
@@ -283,7 +270,7 @@ FileSystem::Exclusive Win32FileSystem::renameNoReplace(std::string_view from, st
     if (!entry.valid() || !inFolder(to, target)) return Exclusive::Failed;
     // Without MOVEFILE_REPLACE_EXISTING an existing target makes the move fail.
     while (!MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH))
-        if (!waitedForHold(source)) return nameTaken() ? Exclusive::NameTaken : Exclusive::Failed;
+        if (!waitedForHold()) return nameTaken() ? Exclusive::NameTaken : Exclusive::Failed;
     return Exclusive::Done;
 }
 
@@ -298,7 +285,7 @@ FileSystem::Exclusive Win32FileSystem::copyToNew(std::string_view source, std::s
     if (!inFolder(to, target)) return Exclusive::Failed;
     HANDLE opening;
     while ((opening = openSource(source, GENERIC_READ, FILE_SHARE_READ, from)) == INVALID_HANDLE_VALUE)
-        if (from.empty() || !waitedForHold(from)) return Exclusive::Failed;
+        if (from.empty() || !waitedForHold()) return Exclusive::Failed;
     Handle input(opening);
     FileState opened{}, written{};
     if (!input.valid() || GetFileType(input.get()) != FILE_TYPE_DISK || !stateOf(input.get(), opened))
@@ -324,7 +311,7 @@ Result Win32FileSystem::replace(std::string_view from, std::string_view to) {
     std::wstring source, target;
     if (!inFolder(from, source) || !inFolder(to, target) || isDirectory(target)) return false;
     while (!MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        if (!waitedForHold(target, source)) return false;
+        if (!waitedForHold()) return false;
     Handle entry(openEntry(target, 0));
     return entry.valid() && isPlainFileAt(entry.get(), target);
 }
@@ -340,7 +327,7 @@ Result Win32FileSystem::removeFile(std::string_view name) {
     std::wstring path;
     HANDLE opened;
     while ((opened = openPlainFile(name, DELETE, path)) == INVALID_HANDLE_VALUE)
-        if (path.empty() || !waitedForHold(path)) return false;
+        if (path.empty() || !waitedForHold()) return false;
     Handle entry(opened);
     return setDeleteOnClose(entry.get(), true) && entry.close();
 }

@@ -44,9 +44,9 @@ private:
     bool inFolder(std::string_view name, std::wstring& path) const;
     HANDLE openPlainFile(std::string_view name, DWORD access, std::wstring& path) const;
     HANDLE openSource(std::string_view name, DWORD access, DWORD share, std::wstring& path) const;
-    // After a failed call on these files: whether another program holds one
-    // of them for a moment and there is time left to wait, having paused.
-    bool waitedForHold(const std::wstring& file, const std::wstring& other = {});
+    // After a failed call: whether another program holds the file for a
+    // moment and there is time left to wait, having paused.
+    bool waitedForHold();
 
     HANDLE start_ = INVALID_HANDLE_VALUE;
     HANDLE changed_ = INVALID_HANDLE_VALUE;  // the folder of the last change, until it is held
