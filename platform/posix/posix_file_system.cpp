@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 
 #include "platform/posix/file_copy.h"
 
@@ -164,6 +165,30 @@ int openFolder(int from, const std::string& text) {
     return at.release();
 }
 
+// A share answers so for a file that a program on its side holds open
+// without sharing (SMB's sharing violation is EBUSY; some answer ETXTBSY for
+// a file in use); local file systems never do for these calls. errno stays
+// the call's.
+bool waitedForHold(HeldFileWait& wait) {
+    const int error = errno;
+    const unsigned pause = error == EBUSY || error == ETXTBSY ? wait.nextPause() : 0;
+    if (pause > 0) {
+        const timespec time{static_cast<time_t>(pause / 1000), static_cast<long>(pause % 1000) * 1000000L};
+        nanosleep(&time, nullptr);
+    }
+    errno = error;
+    return pause > 0;
+}
+
+// The call, made again while it fails on a file held elsewhere for a moment
+// and there is time left; its last answer.
+template <typename Call>
+int whileHeld(HeldFileWait& wait, Call call) {
+    int answer = call();
+    while (answer < 0 && waitedForHold(wait)) answer = call();
+    return answer;
+}
+
 }  // namespace
 
 PosixFileSystem::~PosixFileSystem() {
@@ -193,13 +218,15 @@ Result PosixFileSystem::holdFolder() {
     if (held < 0) return false;
     if (folder_ >= 0) close(folder_);
     folder_ = held;
+    wait_ = HeldFileWait();
     return true;
 }
 
 Exclusive PosixFileSystem::renameNoReplace(std::string_view fromName, std::string_view toName) {
     const std::string from(fromName), to(toName);
     if (!entryIs(folder_, from, S_IFREG) || !isEntryName(folder_, to)) return Exclusive::Failed;
-    if (renameat2(folder_, from.c_str(), folder_, to.c_str(), RENAME_NOREPLACE) == 0) return Exclusive::Done;
+    if (whileHeld(wait_, [&] { return renameat2(folder_, from.c_str(), folder_, to.c_str(), RENAME_NOREPLACE); }) == 0)
+        return Exclusive::Done;
     if (errno == EEXIST) return Exclusive::NameTaken;
     if (errno != EINVAL && errno != ENOSYS) return Exclusive::Failed;
     // File systems without the no-replace flag: a hard link cannot overwrite either.
@@ -227,7 +254,8 @@ Exclusive PosixFileSystem::renameNoReplace(std::string_view fromName, std::strin
 Exclusive PosixFileSystem::copyToNew(std::string_view sourceName, std::string_view toName, std::string_view like) {
     const std::string name(sourceName), to(toName), likeName(like);
     if (!isEntryName(start_, name) || !isEntryName(folder_, to)) return Exclusive::Failed;
-    Descriptor from(openat(start_, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+    Descriptor from(
+        whileHeld(wait_, [&] { return openat(start_, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC); }));
     Source source{from.get(), {}, nullptr};
     if (!from.valid() || fstat(from.get(), &source.opened) != 0 || !S_ISREG(source.opened.st_mode) ||
         !namedByItsOwner(source.opened, start_))
@@ -246,7 +274,7 @@ Exclusive PosixFileSystem::copyToNew(std::string_view sourceName, std::string_vi
 Result PosixFileSystem::replace(std::string_view fromName, std::string_view toName) {
     const std::string from(fromName), to(toName);
     return isEntryName(folder_, from) && isEntryName(folder_, to) && !entryIs(folder_, to, S_IFDIR) &&
-           renameat(folder_, from.c_str(), folder_, to.c_str()) == 0;
+           whileHeld(wait_, [&] { return renameat(folder_, from.c_str(), folder_, to.c_str()); }) == 0;
 }
 
 // A rename is durable only once the folder that holds the names is flushed.
@@ -256,7 +284,7 @@ Result PosixFileSystem::flushFolder() {
 
 Result PosixFileSystem::removeFile(std::string_view nameView) {
     const std::string name(nameView);
-    return entryIs(folder_, name, S_IFREG) && unlinkat(folder_, name.c_str(), 0) == 0;
+    return entryIs(folder_, name, S_IFREG) && whileHeld(wait_, [&] { return unlinkat(folder_, name.c_str(), 0); }) == 0;
 }
 
 Finding PosixFileSystem::sameEntry(std::string_view sourceName, std::string_view nameView) {

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/file_system.h"
+#include "platform/held_file_wait.h"
 
 namespace velk {
 
@@ -25,9 +26,14 @@ public:
     Result removeAtRestart(std::string_view) override { return false; }
     Finding sameEntry(std::string_view source, std::string_view name) override;
 
+    // How long this install has paused for files held elsewhere, in
+    // milliseconds.
+    unsigned waitedForHeldFiles() const { return wait_.spent(); }
+
 private:
     int start_ = -1;
     int folder_ = -1;
+    HeldFileWait wait_;
 };
 
 }  // namespace velk

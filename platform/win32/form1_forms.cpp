@@ -4,6 +4,7 @@
 
 #include "platform/win32/form1_window.h"
 #include "platform/win32/message_box.h"
+#include "platform/win32/program_end.h"
 #include "platform/win32/utf.h"
 #include "platform/window_events.h"
 
@@ -81,7 +82,7 @@ Result Win32Forms::messageBox(std::string_view prompt, std::string_view title) {
 }
 
 void Win32Forms::end(Outcome outcome) {
-    ExitProcess(exitStatusOf(outcome));
+    endProgramNow(exitStatusOf(outcome));
 }
 
 }  // namespace velk::win32

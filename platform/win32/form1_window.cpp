@@ -30,6 +30,7 @@
 #include <algorithm>
 
 #include "platform/win32/dialog_font.h"
+#include "platform/win32/program_end.h"
 #include "platform/win32/utf.h"
 #include "platform/window_events.h"
 
@@ -168,7 +169,7 @@ void Form1Window::run() {
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
-    ExitProcess(0);  // the queue ended: every other end is the program's own
+    endProgramNow(0);  // the queue ended: every other end is the program's own
 }
 
 SIZE Form1Window::outerSize() const {

@@ -42,11 +42,11 @@ public:
     // Twips to pixels and back at the window's real resolution. Kept out of
     // line, as is outerSize: each inlined system call costs Setup.exe a call
     // site and a relocation.
-    [[gnu::noinline]] static int scaled(int value, int dpi) { return MulDiv(value, dpi, kTwipsPerInch); }
-    int pixelsX(int twips) const { return scaled(twips, dpiX_); }
-    int pixelsY(int twips) const { return scaled(twips, dpiY_); }
-    int screenTwipsX(int pixels) const { return MulDiv(pixels, kTwipsPerInch, dpiX_); }
-    int screenTwipsY(int pixels) const { return MulDiv(pixels, kTwipsPerInch, dpiY_); }
+    [[gnu::noinline]] static int scaled(int value, int by, int per) { return MulDiv(value, by, per); }
+    int pixelsX(int twips) const { return scaled(twips, dpiX_, kTwipsPerInch); }
+    int pixelsY(int twips) const { return scaled(twips, dpiY_, kTwipsPerInch); }
+    int screenTwipsX(int pixels) const { return scaled(pixels, kTwipsPerInch, dpiX_); }
+    int screenTwipsY(int pixels) const { return scaled(pixels, kTwipsPerInch, dpiY_); }
     double twipsX(int pixels) const { return pixels * double{kTwipsPerInch} / dpiX_; }
     double twipsY(int pixels) const { return pixels * double{kTwipsPerInch} / dpiY_; }
 

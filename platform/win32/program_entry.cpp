@@ -7,7 +7,8 @@
 
 #include "app/form1_layout.h"
 #include "platform/start.h"
+#include "platform/win32/program_end.h"
 
 extern "C" [[noreturn]] void velkEntry() {
-    ExitProcess(static_cast<UINT>(velk::startForms(0, nullptr, velk::kForm1)));
+    velk::win32::endProgramNow(static_cast<UINT>(velk::startForms(0, nullptr, velk::kForm1)));
 }

@@ -2,6 +2,7 @@
 
 #include "platform/start.h"
 #include "platform/win32/form1_window.h"
+#include "platform/win32/program_end.h"
 #include "platform/win32/win32_file_system.h"
 
 namespace velk {
@@ -14,7 +15,7 @@ int startForms(int, char**, const FormLayout& layout) {
     // first press changes nothing; a failure here is met again at that press.
     static_cast<void>(files.holdStartFolder());
     win32::Form1Window form(GetModuleHandleW(nullptr), layout, files);
-    if (!form.create()) ExitProcess(1);
+    if (!form.create()) win32::endProgramNow(1);
     form.run();
 }
 

@@ -66,10 +66,28 @@ std::wstring joined(std::wstring_view first, std::wstring_view second = {}) {
     return text;
 }
 
+// Every file and folder is opened here, at one call site of the import.
+[[gnu::noinline]] HANDLE openFile(const wchar_t* path, DWORD access, DWORD share, DWORD disposition, DWORD flags) {
+    return CreateFileW(path, access, share, nullptr, disposition, flags, nullptr);
+}
+
+// Every rename at one call site of the import.
+[[gnu::noinline]] bool moveFile(const std::wstring& from, const wchar_t* to, DWORD flags) {
+    return MoveFileExW(from.c_str(), to, flags);
+}
+
 // The entry itself, never what a link there points to.
 HANDLE openEntry(const std::wstring& path, DWORD access) {
-    return CreateFileW(path.c_str(), access, kShareAll, nullptr, OPEN_EXISTING,
-                       FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    return openFile(path.c_str(), access, kShareAll, OPEN_EXISTING,
+                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT);
+}
+
+// An entry opened that is no plain file, closed: as no file of that name,
+// which no wait changes.
+[[gnu::noinline]] HANDLE noPlainFile(HANDLE entry) {
+    closeHandle(entry);
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return INVALID_HANDLE_VALUE;
 }
 
 // Wine's GetFinalPathNameByHandleW asks for the object's name, "\\??\\" and
@@ -172,7 +190,7 @@ Win32FileSystem::~Win32FileSystem() {
 // Shared in every way, and as the link it may be reached through leads.
 Result Win32FileSystem::holdStartFolder() {
     if (start_ == INVALID_HANDLE_VALUE)
-        start_ = CreateFileW(L".", 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        start_ = openFile(L".", 0, kShareAll, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
     return start_ != INVALID_HANDLE_VALUE;
 }
 
@@ -193,9 +211,8 @@ Result Win32FileSystem::changeDirectory(const std::string& folder) {
     full.erase(length);
     const std::wstring path = longForm(full);
     if (!isDirectory(path)) return false;
-    HANDLE opened = CreateFileW(path.c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE | SYNCHRONIZE,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
-                                nullptr);
+    HANDLE opened = openFile(path.c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE | SYNCHRONIZE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
     if (opened == INVALID_HANDLE_VALUE) return false;
     closeHandle(changed_);
     changed_ = opened;
@@ -214,7 +231,20 @@ Result Win32FileSystem::holdFolder() {
     folder_ = changed_;
     changed_ = INVALID_HANDLE_VALUE;
     path_ = folderPathOf(folder_);
+    wait_ = HeldFileWait();
     return !path_.empty();
+}
+
+// Another program has the file open without the sharing that the call
+// needs: a scanner, an indexer, a download being finished. A replace over a
+// file held so is refused as access denied, as a refusal is; the move aside
+// that follows it then meets the hold as a sharing violation and waits. The
+// last error stays the call's.
+bool Win32FileSystem::waitedForHold() {
+    const DWORD error = GetLastError();
+    const unsigned pause = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ? wait_.nextPause() : 0;
+    if (pause > 0) Sleep(pause);
+    return pause > 0;
 }
 
 bool Win32FileSystem::inFolder(std::string_view name, std::wstring& path) const {
@@ -226,27 +256,18 @@ bool Win32FileSystem::inFolder(std::string_view name, std::wstring& path) const 
 HANDLE Win32FileSystem::openPlainFile(std::string_view name, DWORD access, std::wstring& path) const {
     if (!inFolder(name, path)) return INVALID_HANDLE_VALUE;
     HANDLE entry = openEntry(path, access);
-    if (entry != INVALID_HANDLE_VALUE && !isPlainFileAt(entry, path)) {
-        closeHandle(entry);
-        return INVALID_HANDLE_VALUE;
-    }
-    return entry;
+    return entry != INVALID_HANDLE_VALUE && !isPlainFileAt(entry, path) ? noPlainFile(entry) : entry;
 }
 
 // The start folder's entry itself, where the folder is now, when it is a
 // plain file there: a link is never read. Windows marks one as a reparse
 // point; wine opens a Unix link as the file it names, which shows in the
 // final path.
-HANDLE Win32FileSystem::openSource(std::string_view name, DWORD access, DWORD share) const {
-    std::wstring path;
+HANDLE Win32FileSystem::openSource(std::string_view name, DWORD access, DWORD share, std::wstring& path) const {
     if (start_ == INVALID_HANDLE_VALUE || !entryPath(folderPathOf(start_), name, path)) return INVALID_HANDLE_VALUE;
-    HANDLE entry = CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING,
-                               FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (entry != INVALID_HANDLE_VALUE && !isPlainFileAt(entry, path)) {
-        closeHandle(entry);
-        return INVALID_HANDLE_VALUE;
-    }
-    return entry;
+    HANDLE entry = openFile(path.c_str(), access, share, OPEN_EXISTING,
+                            FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT);
+    return entry != INVALID_HANDLE_VALUE && !isPlainFileAt(entry, path) ? noPlainFile(entry) : entry;
 }
 
 FileSystem::Exclusive Win32FileSystem::renameNoReplace(std::string_view from, std::string_view to) {
@@ -255,8 +276,9 @@ FileSystem::Exclusive Win32FileSystem::renameNoReplace(std::string_view from, st
     Handle entry(openPlainFile(from, 0, source));
     if (!entry.valid() || !inFolder(to, target)) return Exclusive::Failed;
     // Without MOVEFILE_REPLACE_EXISTING an existing target makes the move fail.
-    if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) return Exclusive::Done;
-    return nameTaken() ? Exclusive::NameTaken : Exclusive::Failed;
+    while (!moveFile(source, target.c_str(), MOVEFILE_WRITE_THROUGH))
+        if (!waitedForHold()) return nameTaken() ? Exclusive::NameTaken : Exclusive::Failed;
+    return Exclusive::Done;
 }
 
 // The new file is marked for deletion while it is written, so that the system
@@ -266,16 +288,19 @@ FileSystem::Exclusive Win32FileSystem::renameNoReplace(std::string_view from, st
 // and a copy miscounted on the way shows in the copy's own size.
 // The new file takes the folder's inherited security, as any new file there.
 FileSystem::Exclusive Win32FileSystem::copyToNew(std::string_view source, std::string_view to, std::string_view) {
-    std::wstring target;
+    std::wstring from, target;
     if (!inFolder(to, target)) return Exclusive::Failed;
-    Handle input(openSource(source, GENERIC_READ, FILE_SHARE_READ));
+    HANDLE opening;
+    while ((opening = openSource(source, GENERIC_READ, FILE_SHARE_READ, from)) == INVALID_HANDLE_VALUE)
+        if (from.empty() || !waitedForHold()) return Exclusive::Failed;
+    Handle input(opening);
     FileState opened{}, written{};
     if (!input.valid() || GetFileType(input.get()) != FILE_TYPE_DISK || !stateOf(input.get(), opened))
         return Exclusive::Failed;
     // CREATE_NEW refuses any existing name; opening the reparse point itself
     // means a link there counts as taken instead of being written through.
-    Handle output(CreateFileW(target.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    Handle output(openFile(target.c_str(), GENERIC_WRITE | DELETE, 0, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT));
     if (!output.valid()) return nameTaken() ? Exclusive::NameTaken : Exclusive::Failed;
     if (!setDeleteOnClose(output.get(), true)) return Exclusive::Failed;
     const bool copied = copyContents(input.get(), output.get(), opened.size.QuadPart) &&
@@ -291,9 +316,9 @@ FileSystem::Exclusive Win32FileSystem::copyToNew(std::string_view source, std::s
 // The file that took the name must be in the held folder, under that name.
 Result Win32FileSystem::replace(std::string_view from, std::string_view to) {
     std::wstring source, target;
-    if (!inFolder(from, source) || !inFolder(to, target) || isDirectory(target) ||
-        !MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return false;
+    if (!inFolder(from, source) || !inFolder(to, target) || isDirectory(target)) return false;
+    while (!moveFile(source, target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        if (!waitedForHold()) return false;
     Handle entry(openEntry(target, 0));
     return entry.valid() && isPlainFileAt(entry.get(), target);
 }
@@ -307,22 +332,25 @@ Result Win32FileSystem::flushFolder() {
 // removes the file that the link names.
 Result Win32FileSystem::removeFile(std::string_view name) {
     std::wstring path;
-    Handle entry(openPlainFile(name, DELETE, path));
-    return entry.valid() && setDeleteOnClose(entry.get(), true) && entry.close();
+    HANDLE opened;
+    while ((opened = openPlainFile(name, DELETE, path)) == INVALID_HANDLE_VALUE)
+        if (path.empty() || !waitedForHold()) return false;
+    Handle entry(opened);
+    return setDeleteOnClose(entry.get(), true) && entry.close();
 }
 
 // The program runs elevated, as MOVEFILE_DELAY_UNTIL_REBOOT requires.
 Result Win32FileSystem::removeAtRestart(std::string_view name) {
     std::wstring path;
     Handle entry(openPlainFile(name, 0, path));
-    return entry.valid() && MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+    return entry.valid() && moveFile(path, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
 }
 
 // Both must be plain files at their names: wine opens a Unix link as the file
 // it names, which would make a link to the source look like the source.
 Finding Win32FileSystem::sameEntry(std::string_view source, std::string_view name) {
-    std::wstring path;
-    Handle one(openSource(source, 0, kShareAll)), other(openPlainFile(name, 0, path));
+    std::wstring from, path;
+    Handle one(openSource(source, 0, kShareAll, from)), other(openPlainFile(name, 0, path));
     BY_HANDLE_FILE_INFORMATION oneInfo{}, otherInfo{};
     return one.valid() && other.valid() && GetFileInformationByHandle(one.get(), &oneInfo) &&
            GetFileInformationByHandle(other.get(), &otherInfo) &&

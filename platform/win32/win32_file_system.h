@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/file_system.h"
+#include "platform/held_file_wait.h"
 
 namespace velk::win32 {
 
@@ -35,15 +36,23 @@ public:
     Result removeAtRestart(std::string_view name) override;
     Finding sameEntry(std::string_view source, std::string_view name) override;
 
+    // How long this install has paused for files held elsewhere, in
+    // milliseconds.
+    unsigned waitedForHeldFiles() const { return wait_.spent(); }
+
 private:
     bool inFolder(std::string_view name, std::wstring& path) const;
     HANDLE openPlainFile(std::string_view name, DWORD access, std::wstring& path) const;
-    HANDLE openSource(std::string_view name, DWORD access, DWORD share) const;
+    HANDLE openSource(std::string_view name, DWORD access, DWORD share, std::wstring& path) const;
+    // After a failed call: whether another program holds the file for a
+    // moment and there is time left to wait, having paused.
+    bool waitedForHold();
 
     HANDLE start_ = INVALID_HANDLE_VALUE;
     HANDLE changed_ = INVALID_HANDLE_VALUE;  // the folder of the last change, until it is held
     HANDLE folder_ = INVALID_HANDLE_VALUE;
     std::wstring path_;  // where the handle really is, with a final backslash
+    HeldFileWait wait_;
 };
 
 }  // namespace velk::win32

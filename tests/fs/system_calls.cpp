@@ -48,10 +48,8 @@ bool needsMode(int flags) {
 }
 
 long openIn(int folder, const char* path, int flags, mode_t mode) {
-    if ((flags & O_TMPFILE) == O_TMPFILE) {
-        const Verdict verdict = verdictFor(Call::OpenUnnamed, folder);
-        if (verdict.error != 0) return refuse(verdict.error);
-    }
+    const Verdict verdict = verdictFor((flags & O_TMPFILE) == O_TMPFILE ? Call::OpenUnnamed : Call::OpenNamed, folder);
+    if (verdict.error != 0) return refuse(verdict.error);
     return answer(syscall(SYS_openat, folder, path, flags, mode));
 }
 
@@ -119,6 +117,16 @@ int renameat2(int fromFolder, const char* from, int toFolder, const char* to, un
         if (verdict.error != 0) return static_cast<int>(velk::testing::refuse(verdict.error));
     }
     return static_cast<int>(velk::testing::answer(syscall(SYS_renameat2, fromFolder, from, toFolder, to, flags)));
+}
+
+int renameat(int fromFolder, const char* from, int toFolder, const char* to) noexcept {
+    const velk::testing::Verdict verdict = verdictFor(Call::Rename, fromFolder);
+    if (verdict.error != 0) return static_cast<int>(velk::testing::refuse(verdict.error));
+    return static_cast<int>(velk::testing::answer(syscall(SYS_renameat2, fromFolder, from, toFolder, to, 0)));
+}
+
+int rename(const char* from, const char* to) noexcept {
+    return renameat(AT_FDCWD, from, AT_FDCWD, to);
 }
 
 int unlinkat(int folder, const char* name, int flags) noexcept {

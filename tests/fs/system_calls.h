@@ -13,6 +13,8 @@ namespace velk::testing {
 // changes the source between two chunks, all on a real disk.
 enum class Call {
     OpenUnnamed,      // open or openat with O_TMPFILE; fd: the folder
+    OpenNamed,        // open or openat of a name; fd: the folder it is in, AT_FDCWD for open
+    Rename,           // renameat or rename, which replace; fd: the folder of the old name
     LinkDescriptor,   // linkat of a descriptor itself (AT_EMPTY_PATH); fd: that descriptor
     LinkProcEntry,    // linkat of a /proc/self/fd entry
     RenameNoReplace,  // renameat2 with RENAME_NOREPLACE

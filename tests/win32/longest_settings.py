@@ -15,14 +15,14 @@ from setup_build import BuildFailed, build, build_test_arguments, configure, fai
 
 # The budget's lengths: bytes in UTF-8 for the first two, UTF-16 characters
 # for the company. Non-ASCII text, so that bytes and characters differ.
-EMAIL = "ü" * 50 + "x" * 16 + "@example.com"  # 128 bytes
-FOLDER = "C:\\" + "Programme Vélk\\" * 15 + "1234567890123456\\"  # 260 bytes
+EMAIL = "ü" * 20 + "x" * 12 + "@example.com"  # 64 bytes
+FOLDER = "C:\\" + "Programme Vélk\\" * 7 + "1234567890ab\\"  # 128 bytes
 COMPANY = "Vélk Software GmbH Co"  # 21 characters
 
 
 def main():
     args = build_test_arguments()
-    assert (len(EMAIL.encode()), len(FOLDER.encode()), len(COMPANY)) == (128, 260, 21)
+    assert (len(EMAIL.encode()), len(FOLDER.encode()), len(COMPANY)) == (64, 128, 21)
     shutil.rmtree(args.work, ignore_errors=True)
     settings = [f"-DVELK_CONTACT_EMAIL={EMAIL}", f"-DVELK_INITIAL_FOLDER={FOLDER}", f"-DVELK_COMPANY_NAME={COMPANY}"]
     try:

@@ -52,6 +52,8 @@ VELK_TEST(runningOldProgramIsMovedAsideAndClearedByTheNextRun) {
     ThreadForms first(temp.path("Velk\\"));
     win32::Win32FileSystem files;
     CHECK(first.pressInstall(files), "the first run");
+    // A running program refuses its replacement for good: no wait helps.
+    CHECK(files.waitedForHeldFiles() == 0, "the first run waited for a running program");
     CHECK_EQ(first.lastBoxTitle(), std::string("Setup"), "the first run");
     CHECK_EQ(temp.contentOf("Velk\\velk.exe"), std::string("new program"), "the first run");
     CHECK_EQ(temp.contentOf("Velk\\velk.exe.setup-old"), oldContent, "the old program, moved aside");
