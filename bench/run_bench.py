@@ -113,8 +113,8 @@ class Bench:
         source = os.path.join(start, "velk.exe")
         if not os.path.exists(source) or os.path.getsize(source) != size:
             with open(source, "wb") as out:
-                block = os.urandom(MIB)
-                for _ in range(size // MIB):
+                block = os.urandom(min(size, MIB))
+                for _ in range(size // len(block)):
                     out.write(block)
             subprocess.run(["sync", source], check=True)
         if os.path.lexists(self.link):
@@ -146,7 +146,8 @@ class Bench:
             return self.timed(["sh", "-c", 'cp "$0" "$1" && sync "$1"', source, copy])
 
         a, b = self.alternate(rounds, through_window, copy_and_sync)
-        self.add(f"install {size // MIB} MiB, {label}", a, b, "ms", program_name, "cp + sync")
+        amount = f"{size // MIB} MiB" if size >= MIB else f"{size} byte" + ("s" if size > 1 else "")
+        self.add(f"install {amount}, {label}", a, b, "ms", program_name, "cp + sync")
         self.clear(target)
 
     # --- the window -------------------------------------------------------------
@@ -197,10 +198,12 @@ def main():
         disk = os.path.join(args.root, "disk")
         rounds = args.rounds
         for label, where in (("work disk", disk), ("tmpfs", args.tmpfs)):
-            for size in (256 * MIB, 1024 * MIB):
+            # One byte: what the install's own steps cost, the copy taking nothing.
+            for size in (1, 256 * MIB, 1024 * MIB):
                 bench.install_row(label, where, size, rounds, [args.velk_setup], "velk-setup")
             shutil.rmtree(os.path.join(where, "start"), ignore_errors=True)
-        bench.install_row("work disk, under wine", disk, 256 * MIB, rounds, ["wine", args.setup_exe], "Setup.exe")
+        for size in (1, 256 * MIB):
+            bench.install_row("work disk, under wine", disk, size, rounds, ["wine", args.setup_exe], "Setup.exe")
         shutil.rmtree(os.path.join(disk, "start"), ignore_errors=True)
 
         cwd = os.path.join(args.root, "empty")
