@@ -287,7 +287,7 @@ Result PosixFileSystem::removeFile(std::string_view nameView) {
     return entryIs(folder_, name, S_IFREG) && whileHeld(wait_, [&] { return unlinkat(folder_, name.c_str(), 0); }) == 0;
 }
 
-Finding PosixFileSystem::sameEntry(std::string_view sourceName, std::string_view nameView) {
+Result PosixFileSystem::sameEntry(std::string_view sourceName, std::string_view nameView) {
     const std::string source(sourceName), name(nameView);
     struct stat first {};
     struct stat second {};
