@@ -7,13 +7,13 @@
 // - moves the default style after the focus, so that Enter presses the
 //   focused button (form1_window_messages.cpp: defaultFollowsFocus);
 // - paints the labels itself over the bands, and what themed buttons show
-//   behind their corners (labelColours; handle: WM_PRINTCLIENT);
+//   behind their corners (labelColours; handleMessage: WM_PRINTCLIENT);
 // - starts without the C runtime (program_entry.cpp, runtime_hooks.cpp).
 //
 // Behaviours of the window system it works around:
 // - wine takes a window manager's late resize reports for the user's
 //   (keepOuterSize);
-// - Windows leaves the focus nowhere after a message box (handle:
+// - Windows leaves the focus nowhere after a message box (handleMessage:
 //   WM_ACTIVATE);
 // - under wine a default style moved inside the focus notification does not
 //   stick (command, defaultFollowsFocus);
@@ -32,6 +32,7 @@
 #include "platform/win32/dialog_font.h"
 #include "platform/win32/program_end.h"
 #include "platform/win32/utf.h"
+#include "platform/win32/window_messages.h"
 #include "platform/window_events.h"
 
 namespace velk::win32 {
