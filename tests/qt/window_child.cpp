@@ -111,9 +111,9 @@ std::string writeScreenConfig(const ScreenSetup& screen) {
     char* argv[] = {name, nullptr};
     QApplication application(argc, argv);
     std::remove(config.c_str());
-    QApplication::setStyle(new AccessKeyStyle);
+    QApplication::setStyle(new qt::AccessKeyStyle);
     PosixFileSystem files;
-    Form1Program program(kForm1, files);
+    qt::Form1Program program(kForm1, files);
     Scene scene(program);
     BoxWatcher watcher(scene);
     scenario(scene);
