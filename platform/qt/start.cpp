@@ -5,7 +5,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "platform/posix/posix_file_system.h"
+#include "platform/linux/linux_file_system.h"
 #include "platform/qt/access_key_style.h"
 #include "platform/qt/display_guard.h"
 #include "platform/qt/form1_program.h"
@@ -72,7 +72,7 @@ int startForms(int argc, char** argv, const FormLayout& layout) {
     QGuiApplication::setDesktopFileName(QStringLiteral("velk-setup"));
     QApplication::setStyle(new qt::AccessKeyStyle);
     QApplication::setWindowIcon(qt::programIcon());
-    PosixFileSystem files;
+    LinuxFileSystem files;
     // From the start, so that what becomes of the folder's name before the
     // first press changes nothing; a failure here is met again at that press.
     static_cast<void>(files.holdStartFolder());

@@ -16,7 +16,7 @@
 #include <unistd.h>
 
 #include "app/form1_layout.h"
-#include "platform/posix/posix_file_system.h"
+#include "platform/linux/linux_file_system.h"
 #include "platform/qt/access_key_style.h"
 #include "platform/qt/program_end.h"
 
@@ -112,7 +112,7 @@ std::string writeScreenConfig(const ScreenSetup& screen) {
     QApplication application(argc, argv);
     std::remove(config.c_str());
     QApplication::setStyle(new qt::AccessKeyStyle);
-    PosixFileSystem files;
+    LinuxFileSystem files;
     qt::Form1Program program(kForm1, files);
     Scene scene(program);
     BoxWatcher watcher(scene);
