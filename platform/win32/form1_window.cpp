@@ -1,6 +1,11 @@
 // Setup.exe's window: Form1 on the Win32 API, from the same layout and
 // reporting the same events as the Qt window (platform/qt/form1_window.cpp).
 //
+// It also holds what on Qt Form1Program holds: it owns its Win32Forms and
+// keeps the FileSystem& only to pass both on to the events; and it reports
+// the clicks of the default and cancel buttons alone (command), so a third
+// button would be silent here, where the Qt window reports every button.
+//
 // What it does that the Qt window does not:
 // - puts its outer size back when wine shrinks it to a stale size after the
 //   first showing (Form1Window::keepOuterSize, restoreOuterSize);

@@ -12,7 +12,8 @@
 namespace velk::win32 {
 
 // Form1 as a Win32 window built from its layout. It only translates: its
-// events go to the program, which answers through the window's Forms.
+// events go to the program, which answers through the window's Forms. It
+// owns those Forms and passes the file system on with each event.
 class Form1Window {
 public:
     Form1Window(HINSTANCE instance, const FormLayout& layout, FileSystem& files)
