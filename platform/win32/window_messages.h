@@ -9,7 +9,7 @@ enum PrivateMessage : UINT {
     // A control has the focus; see Form1Window::defaultFollowsFocus.
     kDefaultFollowsFocus = WM_APP + 1,
     // A stale size came in; see Form1Window::keepOuterSize.
-    kRestoreOuterSize,
+    kRestoreOuterSize = WM_APP + 2,
 };
 
 }  // namespace velk::win32
