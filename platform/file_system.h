@@ -74,8 +74,9 @@ public:
 
     // Whether the start folder's entry `source` and the held folder's entry
     // `name` are one and the same file, each entry taken itself and no link
-    // followed: a link is never the file it points to.
-    virtual Finding sameEntry(std::string_view source, std::string_view name) = 0;
+    // followed: a link is never the file it points to. False also where
+    // either entry cannot be looked at.
+    virtual Result sameEntry(std::string_view source, std::string_view name) = 0;
 };
 
 }  // namespace velk

@@ -16,17 +16,6 @@ private:
     bool worked_;
 };
 
-// What a question put to the system found: yes or no, and no where it
-// could not tell.
-class [[nodiscard]] Finding {
-public:
-    constexpr Finding(bool yes) noexcept : yes_(yes) {}  // NOLINT: a check reads as its own answer
-    constexpr explicit operator bool() const noexcept { return yes_; }
-
-private:
-    bool yes_;
-};
-
 // A value, or nothing when the operation that gives it failed.
 template <class T>
 class [[nodiscard]] Maybe : public std::optional<T> {

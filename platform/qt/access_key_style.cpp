@@ -1,6 +1,6 @@
 #include "platform/qt/access_key_style.h"
 
-namespace velk {
+namespace velk::qt {
 
 int AccessKeyStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                               QStyleHintReturn* returnData) const {
@@ -11,4 +11,4 @@ int AccessKeyStyle::styleHint(StyleHint hint, const QStyleOption* option, const 
     }
 }
 
-}  // namespace velk
+}  // namespace velk::qt

@@ -1,7 +1,7 @@
 #pragma once
 #include <QProxyStyle>
 
-namespace velk {
+namespace velk::qt {
 
 // The window system's own style, with access keys always underlined and
 // dialog buttons without icons, whatever the desktop's settings say.
@@ -11,4 +11,4 @@ public:
                   QStyleHintReturn* returnData) const override;
 };
 
-}  // namespace velk
+}  // namespace velk::qt

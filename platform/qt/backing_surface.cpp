@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <algorithm>
 
-namespace velk {
+namespace velk::qt {
 
 BackingSurface::BackingSurface(QColor backColour, double devicePixelRatio)
     : backColour_(backColour), ratio_(devicePixelRatio) {}
@@ -59,4 +59,4 @@ QImage BackingSurface::image() const {
     return image;
 }
 
-}  // namespace velk
+}  // namespace velk::qt

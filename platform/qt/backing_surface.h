@@ -8,7 +8,7 @@
 
 class QPainter;
 
-namespace velk {
+namespace velk::qt {
 
 // What has been drawn on the window, in device pixels, kept as the filled
 // boxes themselves rather than as an image of the whole window: Line only
@@ -43,4 +43,4 @@ private:
     std::vector<Fill> fills_;
 };
 
-}  // namespace velk
+}  // namespace velk::qt

@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 
-namespace velk {
+namespace velk::qt {
 
 DeafInput::DeafInput() {
     QCoreApplication::instance()->installEventFilter(this);
@@ -34,4 +34,4 @@ bool DeafInput::eventFilter(QObject*, QEvent* event) {
     }
 }
 
-}  // namespace velk
+}  // namespace velk::qt

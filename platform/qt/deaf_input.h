@@ -1,7 +1,7 @@
 #pragma once
 #include <QObject>
 
-namespace velk {
+namespace velk::qt {
 
 // While it lives, the user's input to the program (keys, shortcuts, clicks,
 // wheel and touch, a close asked by the window system) is delivered to
@@ -17,4 +17,4 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
-}  // namespace velk
+}  // namespace velk::qt

@@ -1,6 +1,6 @@
 #include "platform/qt/dialog_font.h"
 
-namespace velk {
+namespace velk::qt {
 
 // Measured at 96 and 120 dpi: DejaVu Sans needs a third line for Label4,
 // which the buttons cover; its condensed face fits the instruction in two.
@@ -11,4 +11,4 @@ QFont dialogFont() {
     return font;
 }
 
-}  // namespace velk
+}  // namespace velk::qt

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace velk {
+namespace velk::qt {
 namespace {
 
 struct HeldMessage {
@@ -58,4 +58,4 @@ DisplayGuard::~DisplayGuard() {
     heldMessages = nullptr;
 }
 
-}  // namespace velk
+}  // namespace velk::qt

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace velk {
+namespace velk::qt {
 
 // While alive, a window system that cannot be opened ends the program with
 // one line that says why and how to run without a desktop, in place of the
@@ -14,4 +14,4 @@ public:
     DisplayGuard& operator=(const DisplayGuard&) = delete;
 };
 
-}  // namespace velk
+}  // namespace velk::qt

@@ -13,7 +13,7 @@
 #include "platform/qt/work_thread.h"
 #include "platform/window_events.h"
 
-namespace velk {
+namespace velk::qt {
 
 Twip QtForms::screenWidth() const {
     return static_cast<Twip>(std::lrint(window_.scale().toTwips(window_.screenRect().width())));
@@ -85,4 +85,4 @@ void QtForms::end(Outcome outcome) {
     endProgramNow(outcome);
 }
 
-}  // namespace velk
+}  // namespace velk::qt

@@ -1,7 +1,7 @@
 #pragma once
 #include "platform/forms.h"
 
-namespace velk {
+namespace velk::qt {
 
 class Form1Window;
 
@@ -29,4 +29,4 @@ private:
     Form1Window& window_;
 };
 
-}  // namespace velk
+}  // namespace velk::qt

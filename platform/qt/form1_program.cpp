@@ -2,7 +2,7 @@
 
 #include "platform/window_events.h"
 
-namespace velk {
+namespace velk::qt {
 
 Form1Program::Form1Program(const FormLayout& layout, FileSystem& files) : window_(layout), forms_(window_) {
     QObject::connect(&window_, &Form1Window::buttonClicked, &window_,
@@ -16,4 +16,4 @@ void Form1Program::start() {
     window_.show();
 }
 
-}  // namespace velk
+}  // namespace velk::qt

@@ -3,7 +3,7 @@
 #include "platform/qt/form1_forms.h"
 #include "platform/qt/form1_window.h"
 
-namespace velk {
+namespace velk::qt {
 
 // The window and the operations on it, its events reported to the program.
 class Form1Program {
@@ -21,4 +21,4 @@ private:
     QtForms forms_;
 };
 
-}  // namespace velk
+}  // namespace velk::qt

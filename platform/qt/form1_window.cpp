@@ -41,7 +41,7 @@
 #include "platform/qt/spoken_caption.h"
 #include "platform/qt/status_line.h"
 
-namespace velk {
+namespace velk::qt {
 namespace {
 
 using ControlOrder = std::array<const ControlLayout*, kControlCount>;
@@ -289,4 +289,4 @@ void Form1Window::holdReports(bool held) {
     QTimer::singleShot(0, this, &Form1Window::resizedByWindowSystem);
 }
 
-}  // namespace velk
+}  // namespace velk::qt

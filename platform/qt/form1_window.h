@@ -11,7 +11,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace velk {
+namespace velk::qt {
 
 // The upgrade window as native widgets, built from its layout table. It only
 // translates: clicks, the cancel key and a close by the window system leave
@@ -77,4 +77,4 @@ private:
     bool resizeUnreported_ = false;
 };
 
-}  // namespace velk
+}  // namespace velk::qt

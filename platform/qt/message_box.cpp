@@ -6,7 +6,7 @@
 #include "platform/qt/deaf_input.h"
 #include "platform/qt/qt_text.h"
 
-namespace velk {
+namespace velk::qt {
 namespace {
 
 // The install's short steps do not run the event loop, so what the user
@@ -34,4 +34,4 @@ void showMessageBox(QWidget& owner, std::string_view prompt, std::string_view ti
     box.exec();
 }
 
-}  // namespace velk
+}  // namespace velk::qt

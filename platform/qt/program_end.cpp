@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace velk {
+namespace velk::qt {
 
 void endProgramNow(Outcome outcome) {
     std::fflush(nullptr);
     std::_Exit(posixExitStatusOf(outcome));
 }
 
-}  // namespace velk
+}  // namespace velk::qt

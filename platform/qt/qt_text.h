@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace velk {
+namespace velk::qt {
 
 // The program's text is UTF-8 throughout.
 inline QString toQString(std::string_view text) {
@@ -14,4 +14,4 @@ inline std::string toUtf8(const QString& text) {
     return text.toStdString();
 }
 
-}  // namespace velk
+}  // namespace velk::qt

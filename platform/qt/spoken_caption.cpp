@@ -1,6 +1,6 @@
 #include "platform/qt/spoken_caption.h"
 
-namespace velk {
+namespace velk::qt {
 
 QString spokenCaption(const QString& caption) {
     QString words;
@@ -16,4 +16,4 @@ QString spokenCaption(const QString& caption) {
     return words.simplified();
 }
 
-}  // namespace velk
+}  // namespace velk::qt

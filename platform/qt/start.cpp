@@ -5,7 +5,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "platform/posix/posix_file_system.h"
+#include "platform/linux/linux_file_system.h"
 #include "platform/qt/access_key_style.h"
 #include "platform/qt/display_guard.h"
 #include "platform/qt/form1_program.h"
@@ -63,20 +63,20 @@ void takeStartFolder(int argc, char** argv) {
 int startForms(int argc, char** argv, const FormLayout& layout) {
     std::unique_ptr<QApplication> application;
     {
-        const DisplayGuard guard(argc > 0 ? argv[0] : "velk-setup");
+        const qt::DisplayGuard guard(argc > 0 ? argv[0] : "velk-setup");
         application = std::make_unique<QApplication>(argc, argv);
     }
     takeStartFolder(argc, argv);
     QApplication::setApplicationVersion(QStringLiteral(VELK_VERSION));
     // Names the installed desktop entry, whose icon the desktop shows for the window.
     QGuiApplication::setDesktopFileName(QStringLiteral("velk-setup"));
-    QApplication::setStyle(new AccessKeyStyle);
-    QApplication::setWindowIcon(programIcon());
-    PosixFileSystem files;
+    QApplication::setStyle(new qt::AccessKeyStyle);
+    QApplication::setWindowIcon(qt::programIcon());
+    LinuxFileSystem files;
     // From the start, so that what becomes of the folder's name before the
     // first press changes nothing; a failure here is met again at that press.
     static_cast<void>(files.holdStartFolder());
-    Form1Program program(layout, files);
+    qt::Form1Program program(layout, files);
     program.start();
     return QApplication::exec();
 }

@@ -4,7 +4,7 @@
 #include <QAccessibleWidget>
 #include <QLabel>
 
-namespace velk {
+namespace velk::qt {
 namespace {
 
 constexpr char kStatusLine[] = "velkStatusLine";
@@ -45,4 +45,4 @@ void announceStatus(QLabel& label) {
     QAccessible::updateAccessibility(&shown);
 }
 
-}  // namespace velk
+}  // namespace velk::qt

@@ -2,7 +2,7 @@
 
 class QLabel;
 
-namespace velk {
+namespace velk::qt {
 
 // A label that screen readers present as a status line, announcing each
 // new text as it is set.
@@ -10,4 +10,4 @@ void makeStatusLine(QLabel& label);
 // After each change of the status line's text.
 void announceStatus(QLabel& label);
 
-}  // namespace velk
+}  // namespace velk::qt

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace velk {
+namespace velk::qt {
 
 // lrint rounds a half to the even neighbour, as every rounding in this program does.
 int TwipScale::toPixels(double twips) const {
@@ -17,4 +17,4 @@ int TwipScale::toDevicePixels(double twips) const {
     return static_cast<int>(std::lrint(twips * logicalDpi_ * devicePixelRatio_ / kTwipsPerInch));
 }
 
-}  // namespace velk
+}  // namespace velk::qt

@@ -1,7 +1,7 @@
 #pragma once
 #include "platform/units.h"
 
-namespace velk {
+namespace velk::qt {
 
 // Converts between twips and pixels at one screen resolution. Controls and
 // window geometry use logical pixels; the backing image uses device pixels,
@@ -21,4 +21,4 @@ private:
     double devicePixelRatio_;
 };
 
-}  // namespace velk
+}  // namespace velk::qt

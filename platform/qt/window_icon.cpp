@@ -2,7 +2,7 @@
 
 #include "icon_art.h"
 
-namespace velk {
+namespace velk::qt {
 
 QImage toQImage(const art::Image& image) {
     QImage result(image.width, image.height, QImage::Format_ARGB32);
@@ -23,4 +23,4 @@ QIcon programIcon() {
     return icon;
 }
 
-}  // namespace velk
+}  // namespace velk::qt

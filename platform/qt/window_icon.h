@@ -6,7 +6,7 @@ namespace velk::art {
 struct Image;
 }
 
-namespace velk {
+namespace velk::qt {
 
 // One image of the program's pixel art, transparent where nothing is drawn.
 QImage toQImage(const art::Image& image);
@@ -14,4 +14,4 @@ QImage toQImage(const art::Image& image);
 // The program's icon in the sizes it is drawn in, 32 and 16 pixels.
 QIcon programIcon();
 
-}  // namespace velk
+}  // namespace velk::qt

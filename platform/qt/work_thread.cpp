@@ -7,7 +7,7 @@
 #include "platform/qt/deaf_input.h"
 #include "platform/qt/form1_window.h"
 
-namespace velk {
+namespace velk::qt {
 
 // The event loop paints the window where it is uncovered, answers the
 // window manager's pings and the screen readers' questions; the work only
@@ -32,4 +32,4 @@ Result runKeepingAlive(Form1Window& window, Work& work) {
     return worked;
 }
 
-}  // namespace velk
+}  // namespace velk::qt

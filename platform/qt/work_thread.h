@@ -1,7 +1,7 @@
 #pragma once
 #include "platform/work.h"
 
-namespace velk {
+namespace velk::qt {
 
 class Form1Window;
 
@@ -10,4 +10,4 @@ class Form1Window;
 // once the work has ended, with its result.
 Result runKeepingAlive(Form1Window& window, Work& work);
 
-}  // namespace velk
+}  // namespace velk::qt

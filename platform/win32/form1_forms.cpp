@@ -78,7 +78,7 @@ Result Win32Forms::keepAliveWhile(Work& work) {
 }
 
 Result Win32Forms::messageBox(std::string_view prompt, std::string_view title) {
-    return showMessageBox(window_.handle(), prompt, title);
+    return showMessageBox(window_.hwnd(), prompt, title);
 }
 
 void Win32Forms::end(Outcome outcome) {

@@ -1,19 +1,24 @@
 // Setup.exe's window: Form1 on the Win32 API, from the same layout and
 // reporting the same events as the Qt window (platform/qt/form1_window.cpp).
 //
+// It also holds what on Qt Form1Program holds: it owns its Win32Forms and
+// keeps the FileSystem& only to pass both on to the events; and it reports
+// the clicks of the default and cancel buttons alone (command), so a third
+// button would be silent here, where the Qt window reports every button.
+//
 // What it does that the Qt window does not:
 // - puts its outer size back when wine shrinks it to a stale size after the
 //   first showing (Form1Window::keepOuterSize, restoreOuterSize);
 // - moves the default style after the focus, so that Enter presses the
 //   focused button (form1_window_messages.cpp: defaultFollowsFocus);
 // - paints the labels itself over the bands, and what themed buttons show
-//   behind their corners (labelColours; handle: WM_PRINTCLIENT);
+//   behind their corners (labelColours; handleMessage: WM_PRINTCLIENT);
 // - starts without the C runtime (program_entry.cpp, runtime_hooks.cpp).
 //
 // Behaviours of the window system it works around:
 // - wine takes a window manager's late resize reports for the user's
 //   (keepOuterSize);
-// - Windows leaves the focus nowhere after a message box (handle:
+// - Windows leaves the focus nowhere after a message box (handleMessage:
 //   WM_ACTIVATE);
 // - under wine a default style moved inside the focus notification does not
 //   stick (command, defaultFollowsFocus);
@@ -32,6 +37,7 @@
 #include "platform/win32/dialog_font.h"
 #include "platform/win32/program_end.h"
 #include "platform/win32/utf.h"
+#include "platform/win32/window_messages.h"
 #include "platform/window_events.h"
 
 namespace velk::win32 {

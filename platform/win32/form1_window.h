@@ -12,7 +12,8 @@
 namespace velk::win32 {
 
 // Form1 as a Win32 window built from its layout. It only translates: its
-// events go to the program, which answers through the window's Forms.
+// events go to the program, which answers through the window's Forms. It
+// owns those Forms and passes the file system on with each event.
 class Form1Window {
 public:
     Form1Window(HINSTANCE instance, const FormLayout& layout, FileSystem& files)
@@ -30,7 +31,7 @@ public:
     // input meanwhile (work_thread.cpp).
     [[nodiscard]] Result keepAliveWhile(Work& work);
 
-    HWND handle() const { return window_; }
+    HWND hwnd() const { return window_; }
     HWND control(ControlId id) const { return controls_[static_cast<std::size_t>(id)]; }
     [[gnu::noinline]] SIZE outerSize() const;  // pixels
     // Outer size in pixels; the surface follows, the bands are the caller's.
@@ -51,10 +52,8 @@ public:
     double twipsY(int pixels) const { return pixels * double{kTwipsPerInch} / dpiY_; }
 
 private:
-    static constexpr UINT kRestoreOuterSize = WM_APP + 2;
-
     static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT labelColours(HDC dc, HWND label);
     void command(int id, int notification);
     void defaultFollowsFocus();

@@ -1,13 +1,8 @@
 #include "platform/win32/form1_window.h"
+#include "platform/win32/window_messages.h"
 #include "platform/window_events.h"
 
 namespace velk::win32 {
-namespace {
-
-// Posted once a control has the focus; see defaultFollowsFocus.
-constexpr UINT kDefaultFollowsFocus = WM_APP + 1;
-
-}  // namespace
 
 LRESULT CALLBACK Form1Window::procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
@@ -17,10 +12,10 @@ LRESULT CALLBACK Form1Window::procedure(HWND window, UINT message, WPARAM wParam
     }
     auto* self = reinterpret_cast<Form1Window*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (!self) return DefWindowProcW(window, message, wParam, lParam);
-    return self->handle(message, wParam, lParam);
+    return self->handleMessage(message, wParam, lParam);
 }
 
-LRESULT Form1Window::handle(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT Form1Window::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_COMMAND: command(LOWORD(wParam), HIWORD(wParam)); return 0;
         case DM_GETDEFID:

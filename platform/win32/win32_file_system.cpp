@@ -348,7 +348,7 @@ Result Win32FileSystem::removeAtRestart(std::string_view name) {
 
 // Both must be plain files at their names: wine opens a Unix link as the file
 // it names, which would make a link to the source look like the source.
-Finding Win32FileSystem::sameEntry(std::string_view source, std::string_view name) {
+Result Win32FileSystem::sameEntry(std::string_view source, std::string_view name) {
     std::wstring from, path;
     Handle one(openSource(source, 0, kShareAll, from)), other(openPlainFile(name, 0, path));
     BY_HANDLE_FILE_INFORMATION oneInfo{}, otherInfo{};

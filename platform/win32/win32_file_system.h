@@ -34,7 +34,7 @@ public:
     Result flushFolder() override;
     Result removeFile(std::string_view name) override;
     Result removeAtRestart(std::string_view name) override;
-    Finding sameEntry(std::string_view source, std::string_view name) override;
+    Result sameEntry(std::string_view source, std::string_view name) override;
 
     // How long this install has paused for files held elsewhere, in
     // milliseconds.

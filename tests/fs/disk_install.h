@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/form1_events.h"
-#include "platform/posix/posix_file_system.h"
+#include "platform/linux/linux_file_system.h"
 #include "tests/fs/temp_tree.h"
 #include "tests/support/memory_forms.h"
 
@@ -67,7 +67,7 @@ protected:
     TempTree tree;
     Transcript transcript;
     MemoryForms form;
-    PosixFileSystem files;
+    LinuxFileSystem files;
 };
 
 }  // namespace velk::testing

@@ -6,7 +6,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/posix/file_copy.h"
+#include "platform/linux/file_copy.h"
 #include "tests/fs/system_calls.h"
 #include "tests/fs/temp_tree.h"
 

@@ -212,9 +212,9 @@ TEST_F(DiskInstallTest, ReadOnlyFolderKeepsTheOldFileAndReportsTheCopyFailure) {
 
 // The primitives on their own, in "d" held as both the start folder and the
 // folder.
-class PosixPrimitiveTest : public ::testing::Test {
+class LinuxPrimitiveTest : public ::testing::Test {
 protected:
-    PosixPrimitiveTest() {
+    LinuxPrimitiveTest() {
         tree.folder("d");
         tree.file("d/a", "A");
         tree.file("d/b", "B");
@@ -222,10 +222,10 @@ protected:
         EXPECT_TRUE(files.holdStartFolder() && files.changeDirectory(".") && files.holdFolder());
     }
     TempTree tree;
-    PosixFileSystem files;
+    LinuxFileSystem files;
 };
 
-TEST_F(PosixPrimitiveTest, RenameNoReplaceNeverOverwritesAndNeverMovesAFolder) {
+TEST_F(LinuxPrimitiveTest, RenameNoReplaceNeverOverwritesAndNeverMovesAFolder) {
     tree.folder("d/sub");
     EXPECT_EQ(files.renameNoReplace("a", "b"), Exclusive::NameTaken);
     EXPECT_EQ(contentOf(tree.path("d/b")), "B");
@@ -237,7 +237,7 @@ TEST_F(PosixPrimitiveTest, RenameNoReplaceNeverOverwritesAndNeverMovesAFolder) {
 }
 
 // A name is one entry of the held folder: a path leads nowhere.
-TEST_F(PosixPrimitiveTest, NamesThatAreNoEntryOfTheFolderAreRefused) {
+TEST_F(LinuxPrimitiveTest, NamesThatAreNoEntryOfTheFolderAreRefused) {
     tree.folder("d/sub");
     tree.file("outside", "O");
     for (const char* name : {"", ".", "..", "sub/x", "../outside", "/etc/passwd"}) {
@@ -256,10 +256,10 @@ TEST_F(PosixPrimitiveTest, NamesThatAreNoEntryOfTheFolderAreRefused) {
     EXPECT_THAT(namesIn(tree.path("d")), ::testing::ElementsAre("a", "b", "sub"));
 }
 
-TEST(PosixFolderHold, NothingHeldNamesNothing) {
+TEST(LinuxFolderHold, NothingHeldNamesNothing) {
     TempTree tree;
     tree.file("a", "A");
-    PosixFileSystem files;
+    LinuxFileSystem files;
     ASSERT_TRUE(files.changeDirectory(tree.path("")));
     EXPECT_EQ(files.renameNoReplace("a", "b"), Exclusive::Failed);
     EXPECT_EQ(files.copyToNew("a", "b", "a"), Exclusive::Failed);
@@ -270,7 +270,7 @@ TEST(PosixFolderHold, NothingHeldNamesNothing) {
 
 // A name that is a link is never moved nor removed: wherever it points
 // stays as it was, and so does the link.
-TEST_F(PosixPrimitiveTest, LinksAreNeverMovedNorRemoved) {
+TEST_F(LinuxPrimitiveTest, LinksAreNeverMovedNorRemoved) {
     ASSERT_EQ(symlink(tree.path("d/a").c_str(), tree.path("d/link").c_str()), 0);
     tree.folder("d/sub");
     EXPECT_EQ(files.renameNoReplace("link", "moved"), Exclusive::Failed);
@@ -283,7 +283,7 @@ TEST_F(PosixPrimitiveTest, LinksAreNeverMovedNorRemoved) {
     EXPECT_FALSE(contentOf(tree.path("d/b")));
 }
 
-TEST_F(PosixPrimitiveTest, CopyToNewCreatesOnlyAFreshCompleteFile) {
+TEST_F(LinuxPrimitiveTest, CopyToNewCreatesOnlyAFreshCompleteFile) {
     ASSERT_EQ(symlink(tree.path("d/target").c_str(), tree.path("d/dangling").c_str()), 0);
     tree.folder("d/sub");
     EXPECT_EQ(files.copyToNew("a", "b", "b"), Exclusive::NameTaken);
@@ -295,7 +295,7 @@ TEST_F(PosixPrimitiveTest, CopyToNewCreatesOnlyAFreshCompleteFile) {
     EXPECT_EQ(contentOf(tree.path("d/c")), "A");
 }
 
-TEST_F(PosixPrimitiveTest, CopyOfALargeFileIsComplete) {
+TEST_F(LinuxPrimitiveTest, CopyOfALargeFileIsComplete) {
     std::string large(3 * 65536 + 17, '\0');
     for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 31);
     tree.file("d/large", large);
@@ -303,7 +303,7 @@ TEST_F(PosixPrimitiveTest, CopyOfALargeFileIsComplete) {
     EXPECT_EQ(contentOf(tree.path("d/copy")), large);
 }
 
-TEST_F(PosixPrimitiveTest, ReplaceSwapsTheNameAtomicallyButNeverOverAFolder) {
+TEST_F(LinuxPrimitiveTest, ReplaceSwapsTheNameAtomicallyButNeverOverAFolder) {
     tree.folder("d/folder");
     EXPECT_FALSE(files.replace("a", "folder"));
     EXPECT_EQ(contentOf(tree.path("d/a")), "A");
@@ -313,7 +313,7 @@ TEST_F(PosixPrimitiveTest, ReplaceSwapsTheNameAtomicallyButNeverOverAFolder) {
     EXPECT_FALSE(contentOf(tree.path("d/a")));
 }
 
-TEST_F(PosixPrimitiveTest, SameEntryComparesIdentityNotTextAndNeverFollowsALink) {
+TEST_F(LinuxPrimitiveTest, SameEntryComparesIdentityNotTextAndNeverFollowsALink) {
     ASSERT_EQ(link(tree.path("d/a").c_str(), tree.path("d/hard").c_str()), 0);
     ASSERT_EQ(symlink(tree.path("d/a").c_str(), tree.path("d/soft").c_str()), 0);
     EXPECT_TRUE(files.sameEntry("a", "hard"));
@@ -324,7 +324,7 @@ TEST_F(PosixPrimitiveTest, SameEntryComparesIdentityNotTextAndNeverFollowsALink)
     EXPECT_FALSE(files.sameEntry("none", "none"));
 }
 
-TEST_F(PosixPrimitiveTest, ChangeDirectoryRefusesEmptyTextsAndFiles) {
+TEST_F(LinuxPrimitiveTest, ChangeDirectoryRefusesEmptyTextsAndFiles) {
     tree.folder("d/sub");
     EXPECT_FALSE(files.changeDirectory(""));
     EXPECT_FALSE(files.changeDirectory(tree.path("d/a")));

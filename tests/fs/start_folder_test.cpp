@@ -65,7 +65,7 @@ TEST_F(StartFolderTest, SourceThatIsALinkIsACopyFailureThatCopiesNothing) {
         replaceWithLink(c.target, tree.path("start/velk.exe"));
         tree.file("Velk/velk.exe", "old program");
         transcript = Transcript();
-        PosixFileSystem fresh;
+        LinuxFileSystem fresh;
         EXPECT_EQ(pressInstallThrough(fresh), "box [Error]") << transcript.text();
         expectOldProgramKeptAlone();
     }
@@ -84,7 +84,7 @@ TEST_F(StartFolderTest, SourceFlippedBetweenFileAndLinkDuringTheInstallNeverInst
     };
     int callsInARun = 0;
     {
-        PosixFileSystem real;
+        LinuxFileSystem real;
         SwappingFileSystem counting(real, 0, [] {});
         ASSERT_EQ(pressInstallThrough(counting), "box [Setup]") << transcript.text();
         callsInARun = counting.calls();
@@ -100,7 +100,7 @@ TEST_F(StartFolderTest, SourceFlippedBetweenFileAndLinkDuringTheInstallNeverInst
             if (startsAsLink) toLink();
             tree.file("Velk/velk.exe", "old program");
             transcript = Transcript();
-            PosixFileSystem real;
+            LinuxFileSystem real;
             SwappingFileSystem flipping(real, before, startsAsLink ? std::function<void()>(toFile) : toLink);
             const std::string box = pressInstallThrough(flipping);
             ASSERT_TRUE(box == "box [Setup]" || box == "box [Error]") << transcript.text();
@@ -134,7 +134,7 @@ TEST_F(StartFolderTest, SourceWithASecondNameIsTakenOnlyFromTheFolderOwnersOwnFo
         ASSERT_EQ(chmod(tree.path("start").c_str(), c.folderMode), 0);
         tree.file("Velk/velk.exe", "old program");
         transcript = Transcript();
-        PosixFileSystem fresh;
+        LinuxFileSystem fresh;
         EXPECT_EQ(pressInstallThrough(fresh), c.box) << transcript.text();
         EXPECT_EQ(contentOf(tree.path("Velk/velk.exe")),
                   std::string(c.box) == "box [Setup]" ? "new program" : "old program");
@@ -199,7 +199,7 @@ TEST_F(StartFolderTest, StartFolderChangedBetweenPressesIsNeverAFalseSuccess) {
         ASSERT_GE(child, 0);
         if (child == 0) {
             if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(100);
-            PosixFileSystem started;
+            LinuxFileSystem started;
             static_cast<void>(started.holdStartFolder());  // as the program does at its start
             form.typeFolder(tree.path("nowhere/"));
             if (pressInstallThrough(started) != "box [Setup]") _exit(101);

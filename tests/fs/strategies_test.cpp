@@ -1,4 +1,4 @@
-// Each way the POSIX file system has of doing a step, taken one by one on a
+// Each way the Linux file system has of doing a step, taken one by one on a
 // real disk: the refusals that send it to the next way are the errors that a
 // file system without the feature gives.
 #include <fcntl.h>
@@ -39,7 +39,7 @@ protected:
     }
 
     TempTree tree;
-    PosixFileSystem files;
+    LinuxFileSystem files;
     std::map<Call, int> calls;
 };
 

@@ -6,7 +6,7 @@
 
 namespace velk::testing {
 
-// This test program defines the system calls that the POSIX file system
+// This test program defines the system calls that the Linux file system
 // makes, in place of the C library's, and each asks the faults in force
 // whether to run. So a test takes one strategy's refusal for real (the error
 // that a file system without the feature gives), ends a read early or

@@ -75,7 +75,7 @@ TEST_F(VfatInstallTest, ReplacesTheOldProgramAndClearsWhatAKilledRunLeft) {
                 ++calls[call];
                 return kRun;
             });
-            PosixFileSystem onVfat;  // lets the folder go before the image is unmounted
+            LinuxFileSystem onVfat;  // lets the folder go before the image is unmounted
             EXPECT_EQ(pressInstallThrough(onVfat), "box [Setup]") << transcript.text();
         }
         EXPECT_EQ(contentOf(folder_ + "/velk.exe"), "new program");

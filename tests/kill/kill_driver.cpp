@@ -1,4 +1,4 @@
-// The real install on the real POSIX file system, without a window: the
+// The real install on the real Linux file system, without a window: the
 // folder comes from the command line and every box is answered at once.
 // It says "installing" on its output when the run begins, so that a test
 // can kill it at a chosen instant after that, and "copying" when the copy
@@ -14,7 +14,7 @@
 
 #include "app/form1_events.h"
 #include "app/upgrade_texts.h"
-#include "platform/posix/posix_file_system.h"
+#include "platform/linux/linux_file_system.h"
 #include "tests/support/null_forms.h"
 
 namespace velk {
@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
         return 64;
     }
     velk::ScriptedForms form(argv[1]);
-    velk::PosixFileSystem files;
+    velk::LinuxFileSystem files;
     velk::Command1_Click(form, files);
     std::fputs("velk_kill_driver: the folder was refused\n", stderr);
     return EXIT_FAILURE;

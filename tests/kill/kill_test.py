@@ -50,7 +50,7 @@ def write_pseudo_random(path, size, rng):
 
 
 class LinuxInstaller:
-    """The real install and POSIX file system, driven without a window."""
+    """The real install and Linux file system, driven without a window."""
 
     def __init__(self, driver):
         self.driver = os.path.abspath(driver)

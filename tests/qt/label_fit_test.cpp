@@ -63,7 +63,7 @@ TEST_P(LabelFit, LongLabelsShowTheirWholeTextsInAnEightPointFont) {
     StartFolder folder;
     const ChildOutcome outcome = runInWindow(GetParam().screen, folder.start(), [](Scene& scene) {
         scene.start();
-        Form1Window& window = scene.window();
+        qt::Form1Window& window = scene.window();
         const QLabel& intro = *window.label(ControlId::Label2);
         const QLabel& instruction = *window.label(ControlId::Label4);
         scene.report("fit " + fitLine(intro, intro.height()));

@@ -50,8 +50,8 @@ TEST_P(ScreenSizes, AfterLoadTheFrameCoversTheScreenAndControlsKeepTheirTwips) {
     const ChildOutcome outcome = runInWindow(c.screen, folder.start(), [](Scene& scene) {
         scene.start();
         scene.settle();
-        Form1Window& window = scene.window();
-        QtForms& forms = scene.program().forms();
+        qt::Form1Window& window = scene.window();
+        qt::QtForms& forms = scene.program().forms();
         scene.report(rectLine("screen", window.screen()->geometry()));
         scene.report(rectLine("frame", window.frameGeometry()));
         scene.report(rectLine("outer-twips", 0, 0, static_cast<int>(forms.Width()), static_cast<int>(forms.Height())));
@@ -84,8 +84,8 @@ std::string pixelLine(const char* what, const QImage& image, QPoint at) {
 TEST(SizeSetters, PaintTheBandsWhileTheWindowIsStillHidden) {
     StartFolder folder;
     const ChildOutcome outcome = runInWindow({1024, 768, 96, true, true}, folder.start(), [](Scene& scene) {
-        Form1Window& window = scene.window();
-        QtForms& forms = scene.program().forms();
+        qt::Form1Window& window = scene.window();
+        qt::QtForms& forms = scene.program().forms();
         scene.report(pixelLine("created top-left", window.surface(), {0, 0}));
         forms.setWidth(forms.screenWidth());
         const QImage& afterWidth = window.surface();

@@ -15,15 +15,15 @@ namespace {
 TEST(Stacking, LabelsLieUnderTheControlsTheyOverlap) {
     StartFolder folder;
     const ChildOutcome outcome = runInWindow({640, 480, 96, true, true}, folder.start(), [](Scene& scene) {
-        Form1Window& window = scene.window();
+        qt::Form1Window& window = scene.window();
         QList<QWidget*> bottomFirst;
         for (QObject* child : window.children())
             if (auto* widget = qobject_cast<QWidget*>(child); widget && !widget->isWindow()) bottomFirst.append(widget);
         for (const ControlLayout& label : kForm1.controls) {
             if (label.kind != ControlKind::Label) continue;
-            QWidget* under = window.findChild<QWidget*>(toQString(label.name));
+            QWidget* under = window.findChild<QWidget*>(qt::toQString(label.name));
             for (const ControlLayout& other : kForm1.controls) {
-                QWidget* over = window.findChild<QWidget*>(toQString(other.name));
+                QWidget* over = window.findChild<QWidget*>(qt::toQString(other.name));
                 if (other.kind == ControlKind::Label || !under->geometry().intersects(over->geometry())) continue;
                 scene.report("overlap " + std::string(label.name) + " " + std::string(other.name) + " " +
                              (bottomFirst.indexOf(under) < bottomFirst.indexOf(over) ? "under" : "over"));

@@ -16,7 +16,7 @@
 #include <unistd.h>
 
 #include "app/form1_layout.h"
-#include "platform/posix/posix_file_system.h"
+#include "platform/linux/linux_file_system.h"
 #include "platform/qt/access_key_style.h"
 #include "platform/qt/program_end.h"
 
@@ -111,9 +111,9 @@ std::string writeScreenConfig(const ScreenSetup& screen) {
     char* argv[] = {name, nullptr};
     QApplication application(argc, argv);
     std::remove(config.c_str());
-    QApplication::setStyle(new AccessKeyStyle);
-    PosixFileSystem files;
-    Form1Program program(kForm1, files);
+    QApplication::setStyle(new qt::AccessKeyStyle);
+    LinuxFileSystem files;
+    qt::Form1Program program(kForm1, files);
     Scene scene(program);
     BoxWatcher watcher(scene);
     scenario(scene);

@@ -34,10 +34,10 @@ struct ChildOutcome {
 // The child's side: the real program's window, and a way to tell the parent.
 class Scene {
 public:
-    explicit Scene(Form1Program& program) : program_(program) {}
+    explicit Scene(qt::Form1Program& program) : program_(program) {}
 
-    Form1Program& program() { return program_; }
-    Form1Window& window() { return program_.window(); }
+    qt::Form1Program& program() { return program_; }
+    qt::Form1Window& window() { return program_.window(); }
 
     void report(const std::string& line);
     // Load and the first showing, then waits until the window is active.
@@ -56,7 +56,7 @@ public:
     std::function<void()> whileFirstBoxShows;
 
 private:
-    Form1Program& program_;
+    qt::Form1Program& program_;
 };
 
 // Runs the scenario in a child process with a window of its own, working

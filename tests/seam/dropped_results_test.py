@@ -37,7 +37,7 @@ MEMBER_CASES = [
     ("FileSystem", "Result flushFolder() override;", "flushFolder()"),
     ("FileSystem", "Result removeFile(std::string_view name) override;", 'removeFile("a")'),
     ("FileSystem", "Result removeAtRestart(std::string_view name) override;", 'removeAtRestart("a")'),
-    ("FileSystem", "Finding sameEntry(std::string_view source, std::string_view name) override;",
+    ("FileSystem", "Result sameEntry(std::string_view source, std::string_view name) override;",
      'sameEntry("a", "b")'),
     ("Forms", "Result setCaption(ControlId label, std::string_view text) override;",
      'setCaption(ControlId::Label3, "a")'),

@@ -175,7 +175,7 @@ Result MemoryFileSystem::removeAtRestart(std::string_view name) {
     return done(true);
 }
 
-Finding MemoryFileSystem::sameEntry(std::string_view source, std::string_view name) {
+Result MemoryFileSystem::sameEntry(std::string_view source, std::string_view name) {
     const std::string from = entryOf(start_, source);
     const std::string entry = inHeld(name);
     const bool same = isFile(from) && from == entry;

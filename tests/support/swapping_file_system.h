@@ -32,7 +32,7 @@ public:
     Result flushFolder() override { return step(), real_.flushFolder(); }
     Result removeFile(std::string_view name) override { return step(), real_.removeFile(name); }
     Result removeAtRestart(std::string_view name) override { return step(), real_.removeAtRestart(name); }
-    Finding sameEntry(std::string_view source, std::string_view name) override {
+    Result sameEntry(std::string_view source, std::string_view name) override {
         return step(), real_.sameEntry(source, name);
     }
 

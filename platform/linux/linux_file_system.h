@@ -4,15 +4,16 @@
 
 namespace velk {
 
+// Needs Linux: O_TMPFILE, renameat2 and copy_file_range are its own.
 // The start folder and the held folder are descriptors; every operation on a
 // name goes through one of them with the *at calls, and a folder text is
 // walked one name at a time, so no limit on a whole path's length applies.
-class PosixFileSystem final : public FileSystem {
+class LinuxFileSystem final : public FileSystem {
 public:
-    PosixFileSystem() = default;
-    ~PosixFileSystem() override;
-    PosixFileSystem(const PosixFileSystem&) = delete;
-    PosixFileSystem& operator=(const PosixFileSystem&) = delete;
+    LinuxFileSystem() = default;
+    ~LinuxFileSystem() override;
+    LinuxFileSystem(const LinuxFileSystem&) = delete;
+    LinuxFileSystem& operator=(const LinuxFileSystem&) = delete;
 
     Result holdStartFolder() override;
     Result changeDirectory(const std::string& folder) override;
@@ -24,7 +25,7 @@ public:
     Result flushFolder() override;
     Result removeFile(std::string_view name) override;
     Result removeAtRestart(std::string_view) override { return false; }
-    Finding sameEntry(std::string_view source, std::string_view name) override;
+    Result sameEntry(std::string_view source, std::string_view name) override;
 
     // How long this install has paused for files held elsewhere, in
     // milliseconds.

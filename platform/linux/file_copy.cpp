@@ -1,4 +1,4 @@
-#include "platform/posix/file_copy.h"
+#include "platform/linux/file_copy.h"
 
 #include <unistd.h>
 

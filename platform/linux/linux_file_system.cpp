@@ -1,4 +1,4 @@
-#include "platform/posix/posix_file_system.h"
+#include "platform/linux/linux_file_system.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <ctime>
 
-#include "platform/posix/file_copy.h"
+#include "platform/linux/file_copy.h"
 
 namespace velk {
 namespace {
@@ -191,29 +191,29 @@ int whileHeld(HeldFileWait& wait, Call call) {
 
 }  // namespace
 
-PosixFileSystem::~PosixFileSystem() {
+LinuxFileSystem::~LinuxFileSystem() {
     if (folder_ >= 0) close(folder_);
     if (start_ >= 0) close(start_);
 }
 
 // A path only, to be searched and compared: it needs no right to read the
 // folder, and is the folder itself whatever its name becomes.
-Result PosixFileSystem::holdStartFolder() {
+Result LinuxFileSystem::holdStartFolder() {
     if (start_ < 0) start_ = open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
     return start_ >= 0;
 }
 
-Result PosixFileSystem::changeDirectory(const std::string& folder) {
+Result LinuxFileSystem::changeDirectory(const std::string& folder) {
     Descriptor changed(openFolder(start_ >= 0 ? start_ : AT_FDCWD, folder));
     return changed.valid() && fchdir(changed.get()) == 0;
 }
 
-Result PosixFileSystem::returnToStartFolder() {
+Result LinuxFileSystem::returnToStartFolder() {
     return start_ >= 0 && fchdir(start_) == 0;
 }
 
 // "." is the folder the change led to, whatever has become of its path since.
-Result PosixFileSystem::holdFolder() {
+Result LinuxFileSystem::holdFolder() {
     const int held = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (held < 0) return false;
     if (folder_ >= 0) close(folder_);
@@ -222,7 +222,7 @@ Result PosixFileSystem::holdFolder() {
     return true;
 }
 
-Exclusive PosixFileSystem::renameNoReplace(std::string_view fromName, std::string_view toName) {
+Exclusive LinuxFileSystem::renameNoReplace(std::string_view fromName, std::string_view toName) {
     const std::string from(fromName), to(toName);
     if (!entryIs(folder_, from, S_IFREG) || !isEntryName(folder_, to)) return Exclusive::Failed;
     if (whileHeld(wait_, [&] { return renameat2(folder_, from.c_str(), folder_, to.c_str(), RENAME_NOREPLACE); }) == 0)
@@ -251,7 +251,7 @@ Exclusive PosixFileSystem::renameNoReplace(std::string_view fromName, std::strin
 // at once instead of blocking the program until someone writes to it. Nor is
 // a link followed: whoever may write the start folder would otherwise have an
 // elevated installer copy any file of the machine into the folder.
-Exclusive PosixFileSystem::copyToNew(std::string_view sourceName, std::string_view toName, std::string_view like) {
+Exclusive LinuxFileSystem::copyToNew(std::string_view sourceName, std::string_view toName, std::string_view like) {
     const std::string name(sourceName), to(toName), likeName(like);
     if (!isEntryName(start_, name) || !isEntryName(folder_, to)) return Exclusive::Failed;
     Descriptor from(
@@ -271,23 +271,23 @@ Exclusive PosixFileSystem::copyToNew(std::string_view sourceName, std::string_vi
     return copyNamed(source, mode, folder_, to);
 }
 
-Result PosixFileSystem::replace(std::string_view fromName, std::string_view toName) {
+Result LinuxFileSystem::replace(std::string_view fromName, std::string_view toName) {
     const std::string from(fromName), to(toName);
     return isEntryName(folder_, from) && isEntryName(folder_, to) && !entryIs(folder_, to, S_IFDIR) &&
            whileHeld(wait_, [&] { return renameat(folder_, from.c_str(), folder_, to.c_str()); }) == 0;
 }
 
 // A rename is durable only once the folder that holds the names is flushed.
-Result PosixFileSystem::flushFolder() {
+Result LinuxFileSystem::flushFolder() {
     return folder_ >= 0 && fsync(folder_) == 0;
 }
 
-Result PosixFileSystem::removeFile(std::string_view nameView) {
+Result LinuxFileSystem::removeFile(std::string_view nameView) {
     const std::string name(nameView);
     return entryIs(folder_, name, S_IFREG) && whileHeld(wait_, [&] { return unlinkat(folder_, name.c_str(), 0); }) == 0;
 }
 
-Finding PosixFileSystem::sameEntry(std::string_view sourceName, std::string_view nameView) {
+Result LinuxFileSystem::sameEntry(std::string_view sourceName, std::string_view nameView) {
     const std::string source(sourceName), name(nameView);
     struct stat first {};
     struct stat second {};
