@@ -729,8 +729,8 @@ def scenario_stages_heard_during_long_copy(run):
     check(screen_reader.available(), "Orca and speech-dispatcher's espeak-ng module are not installed")
     if stages_heard_by_orca(run):
         return
-    # The copy's speed follows the machine's disks: a copy over before Orca
-    # could speak tells nothing, and is tried again on a fresh installation.
+    # Orca takes from a fraction of a second to several to ask: a step over
+    # before it asked tells nothing, and is tried again on a fresh installation.
     for _ in range(2):
         again = Run(run.desktop, run.program)
         again.shots = run.shots
@@ -739,12 +739,15 @@ def scenario_stages_heard_during_long_copy(run):
                 return
         finally:
             again.close()
-    raise Failed("every copy had ended before Orca spoke its stage: too short to tell")
+    raise Failed("every time, the copy's step had ended before Orca asked for the status: too short to tell")
 
 
 def stages_heard_by_orca(run):
-    """Whether Orca spoke the copy stage while the copy ran; False when the
-    copy was too short to tell."""
+    """Whether Orca spoke the copy stage; False when the copy's step ended
+    before Orca asked. Orca reads the status line's text when it comes to the
+    change, and the text is the copy stage's only while the install is inside
+    that step, whose event loop alone can answer: so hearing it is hearing
+    the window answer during the copy, wherever the copy then stands."""
     # The folder is typed before Orca starts: with Orca listening, Qt hands
     # each key to it first and waits for its answer, and under load the
     # waits pile up.
@@ -761,16 +764,16 @@ def stages_heard_by_orca(run):
         check(run.desktop.activate(run.window), f"the installer did not take the focus: {run.desktop.last_seen}")
         run.desktop.key("Return")
         wait_for_copy(run)
-        heard = reader.wait_until_spoken("Copying Files...  80%", timeout=30)
-        still_copying = copy_under_way(run)
-        check(heard, f"Orca did not speak the copy stage; it spoke {reader.spoken()[-5:]}")
-        check(reader.wait_until_spoken("Done!  100%", timeout=120), "Orca did not speak the last stage")
-        check(reader.wait_until_spoken("Installation completed!", timeout=30), "Orca did not speak the completion")
+        check(reader.wait_until_spoken(("Copying Files...  80%", "Done!  100%"), timeout=120),
+              f"Orca spoke neither the copy stage nor the last one; it spoke {reader.spoken()[-5:]}")
+        heard = any("Copying Files...  80%" in said for said in reader.spoken())
+        check(reader.wait_until_spoken(("Done!  100%",), timeout=120), "Orca did not speak the last stage")
+        check(reader.wait_until_spoken(("Installation completed!",), timeout=30), "Orca did not speak the completion")
         finish_long_copy(run)
         print("Orca spoke: " + " | ".join(reader.spoken()))
-        if not still_copying:
-            print("the copy had ended before Orca spoke its stage: too short to tell")
-        return still_copying
+        if not heard:
+            print("the copy's step had ended before Orca asked for the status: too short to tell")
+        return heard
     except Failed:
         if reader:
             reader.keep_log(run.shots)

@@ -57,7 +57,7 @@ class ScreenReader:
             self._output = open(os.path.join(self._root, "orca.out"), "wb")
             self._process = subprocess.Popen(["/usr/bin/python3", shutil.which("orca"), "--debug-file", self.log],
                                              env=self.env, stdout=self._output, stderr=subprocess.STDOUT)
-            if self.wait_until_spoken("Screen reader on", max(0.0, deadline - time.monotonic())):
+            if self.wait_until_spoken(("Screen reader on",), max(0.0, deadline - time.monotonic())):
                 return True
             if self._process.poll() is None or time.monotonic() >= deadline:
                 return False
@@ -71,10 +71,10 @@ class ScreenReader:
         except OSError:
             return []
 
-    def wait_until_spoken(self, text, timeout):
-        """Whether Orca spoke an utterance holding `text` within the time."""
+    def wait_until_spoken(self, texts, timeout):
+        """Whether Orca spoke an utterance holding one of the texts within the time."""
         deadline = time.monotonic() + timeout
-        while not any(text in said for said in self.spoken()):
+        while not any(text in said for said in self.spoken() for text in texts):
             if time.monotonic() >= deadline or self._process is None or self._process.poll() is not None:
                 return False
             time.sleep(0.05)
