@@ -41,6 +41,12 @@ class WineProgram:
         return subprocess.Popen(["wine", local], cwd=start_folder, env=self.environment(desktop, display),
                                 stdout=log, stderr=subprocess.STDOUT)
 
+    def wait_for_server_end(self, desktop):
+        """Until the prefix's wineserver has ended. A program started without
+        a display leaves its desktop without one in the server, which lingers
+        a few seconds: the next scenario of the prefix would open no window."""
+        subprocess.run(["wineserver", "-w"], env=self.environment(desktop), timeout=60, check=False)
+
     def folder_text(self, path, trailing=True):
         text = "Z:" + path.replace("/", "\\")
         return text + "\\" if trailing else text

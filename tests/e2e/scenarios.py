@@ -241,6 +241,8 @@ def scenario_no_window(run):
     run.log = open(os.path.join(run.shots, "program.log"), "ab")
     run.process = run.program.start(run.desktop, run.start_folder, run.log, display=False)
     run.expect_end("no window", timeout=60)
+    if run.program.name == "windows":
+        run.program.wait_for_server_end(run.desktop)
     check(run.installed() == OLD, "the old program was changed")
     check(run.names_in_install() == ["velk.exe"], f"the folder holds {run.names_in_install()}")
 
