@@ -47,7 +47,10 @@ public:
 
     // Copies the start folder's entry `source` into a newly, exclusively
     // created entry and flushes it to disk. The source is read only when it
-    // is a regular file and no link, and never waited for. The copy is whole
+    // is a regular file and no link; anything else (a FIFO, a device) is
+    // refused at once rather than blocked on, while a source that another
+    // program holds for a moment is waited for a bounded time, as every
+    // operation here waits (held_file_wait.h). The copy is whole
     // or it fails: exactly the size the opened source had, the written copy
     // that size, and the source still that size with the same modification
     // time at the end. The new file takes the permissions of the regular
