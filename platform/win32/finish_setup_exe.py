@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Makes Setup.exe of the linked program: stamps it with the source's time
-(written by source_date.py) so that every build of one tree gives the same
+(written by source_date.py) so that every build of one source gives the same
 bytes, refuses it when it is over its size bound or would be with the
 longest settings allowed (--settings), and signs it with
 osslsigncode when a certificate is given. A key's password is read from the

@@ -47,8 +47,8 @@ set(velk_signing_settings "${CMAKE_CURRENT_BINARY_DIR}/setup_signing.txt")
 string(REPLACE ";" "\n" velk_signing_lines "${velk_signing_arguments}")
 file(CONFIGURE OUTPUT "${velk_signing_settings}" CONTENT "${velk_signing_lines}\n")
 
-# The source's time, looked up at every build: a new commit, or another
-# SOURCE_DATE_EPOCH, makes Setup.exe anew.
+# The source's time, looked up at every build: another SOURCE_DATE_EPOCH,
+# or a new entry in debian/changelog, makes Setup.exe anew.
 set(velk_source_date "${CMAKE_CURRENT_BINARY_DIR}/source_date_epoch.txt")
 add_custom_target(setup_source_date
   COMMAND "${VELK_PYTHON3}" "${CMAKE_CURRENT_SOURCE_DIR}/source_date.py" "${PROJECT_SOURCE_DIR}" "${velk_source_date}"

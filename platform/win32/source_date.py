@@ -1,32 +1,19 @@
 #!/usr/bin/env python3
 """Writes the time that Setup.exe's build stamps into it, in seconds since
-1970: SOURCE_DATE_EPOCH when it is set, else the time of the source tree's
-last commit, else (a tree outside git: a release tarball, `git archive`) the
-date of the newest entry of debian/changelog, as Debian's package builds take
-it. The file is rewritten only when the time changes, so that only then is
-Setup.exe made anew.
+1970: SOURCE_DATE_EPOCH when it is set, else the date of the newest entry of
+debian/changelog, as Debian's package builds take it. Never the last commit's
+time: a release tarball has none, and Setup.exe built from it must be the
+same file as one built from a clone. The file is rewritten only when the time
+changes, so that only then is Setup.exe made anew.
 
     source_date.py SOURCE_DIR OUTPUT_FILE
 """
+import datetime
 import email.utils
 import os
-import subprocess
 import sys
 
 LARGEST = 0xFFFFFFFF  # a PE time stamp has 32 bits
-
-
-def commit_time(source):
-    """The last commit's time if source is the top of a git work tree."""
-    def git(*arguments):
-        return subprocess.run(["git", "-C", source, *arguments], capture_output=True, text=True,
-                              check=True).stdout.strip()
-    try:
-        if os.path.realpath(git("rev-parse", "--show-toplevel")) != os.path.realpath(source):
-            return None
-        return int(git("log", "-1", "--format=%ct"))
-    except (OSError, subprocess.CalledProcessError, ValueError):
-        return None
 
 
 def changelog_time(source):
@@ -36,9 +23,13 @@ def changelog_time(source):
         trailer = next((line for line in changelog if line.startswith(" -- ")), None)
     date = trailer.rpartition(">  ")[2].strip() if trailer else ""
     try:
-        return int(email.utils.parsedate_to_datetime(date).timestamp())
+        when = email.utils.parsedate_to_datetime(date)
     except (TypeError, ValueError):
         raise SystemExit(f"{path}: no date in the newest entry's last line: {trailer!r}")
+    # "-0000" reads as no zone, which timestamp() would take as the builder's.
+    if when.tzinfo is None:
+        when = when.replace(tzinfo=datetime.timezone.utc)
+    return int(when.timestamp())
 
 
 def main():
@@ -54,11 +45,9 @@ def main():
             return 1
         seconds = int(given)
     else:
-        seconds = commit_time(source)
-        if seconds is None:
-            seconds = changelog_time(source)
+        seconds = changelog_time(source)
         if not 0 <= seconds <= LARGEST:
-            print(f"the source's time {seconds} does not fit in a time stamp of 32 bits", file=sys.stderr)
+            print(f"the changelog's date, {seconds}, does not fit in a time stamp of 32 bits", file=sys.stderr)
             return 1
     text = f"{seconds}\n"
     try:

@@ -163,7 +163,9 @@ TEST_F(StartFolderTest, KernelCopyThatClaimsMoreThanItMovedIsACopyFailure) {
 // One press with a folder that is no folder, the start folder changed, then
 // presses with the right folder: each is the new program installed from the
 // folder held since the start, or a failure by its route, never a success
-// that leaves the old program. As nobody, since root may enter any folder.
+// that leaves the old program. Root may enter any folder, so root runs it as
+// nobody, on a tree given to nobody; anyone else runs it as themselves, on
+// the tree they made.
 TEST_F(StartFolderTest, StartFolderChangedBetweenPressesIsNeverAFalseSuccess) {
     struct Press {
         std::function<void()> before;
@@ -174,6 +176,11 @@ TEST_F(StartFolderTest, StartFolderChangedBetweenPressesIsNeverAFalseSuccess) {
     const auto nothing = [] {};
     const auto lockStart = [=] { ASSERT_EQ(chmod(start.c_str(), 0), 0); };
     const auto unlockStart = [=] { ASSERT_EQ(chmod(start.c_str(), 0755), 0); };
+    const auto giveTreeToNobodyWhenRoot = [this] {
+        if (geteuid() == 0) {
+            ASSERT_EQ(system(("chown -R 65534:65534 '" + tree.path("") + "'").c_str()), 0);
+        }
+    };
     const struct {
         const char* what;
         std::vector<Press> presses;
@@ -192,7 +199,7 @@ TEST_F(StartFolderTest, StartFolderChangedBetweenPressesIsNeverAFalseSuccess) {
            },
            "box [Error]", "old program"}}},
     };
-    ASSERT_EQ(system(("chown -R 65534:65534 '" + tree.path("") + "'").c_str()), 0);
+    ASSERT_NO_FATAL_FAILURE(giveTreeToNobodyWhenRoot());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const pid_t child = fork();
@@ -228,7 +235,7 @@ TEST_F(StartFolderTest, StartFolderChangedBetweenPressesIsNeverAFalseSuccess) {
         tree.folder("start");
         tree.file("start/velk.exe", "new program");
         tree.file("Velk/velk.exe", "old program");
-        ASSERT_EQ(system(("chown -R 65534:65534 '" + tree.path("") + "'").c_str()), 0);
+        ASSERT_NO_FATAL_FAILURE(giveTreeToNobodyWhenRoot());
     }
 }
 

@@ -3,20 +3,21 @@
 paths, one of them configured with a flag of a developer's own
 (CMAKE_CXX_FLAGS=-Wshadow, which must add to Setup.exe's flags, not replace
 them), is the same file byte for byte, within its size bound, and stamped
-with the last commit's time; SOURCE_DATE_EPOCH, when set, stamps its own
-time instead, and a value that is no time fails the build with a message.
-Built from the same files outside git (as `git archive` or a release tarball
-gives them), it is stamped with the date of debian/changelog's newest entry,
-never 0, and is otherwise the same file.
+with the date of debian/changelog's newest entry; SOURCE_DATE_EPOCH, when
+set, stamps its own time instead, and a value that is no time fails the
+build with a message. The last commit, as `git archive` gives it (a release
+tarball) and as a clone holds it, builds the same file in both, stamped
+with that commit's changelog date.
 
     reproducible_build.py --cmake CMAKE --source DIR --work DIR --max-bytes N
 """
-import email.utils
+import io
 import os
 import shutil
 import struct
 import subprocess
 import sys
+import tarfile
 
 from setup_build import BuildFailed, build, build_test_arguments, configure, fail, setup_exe
 
@@ -36,43 +37,56 @@ def first_difference(a, b):
 
 
 def changelog_time(source):
-    """The newest entry's date, read here on its own: " -- NAME <MAIL>  DATE"."""
-    with open(os.path.join(source, "debian", "changelog"), encoding="utf-8") as changelog:
-        trailer = next(line for line in changelog if line.startswith(" -- "))
-    return int(email.utils.parsedate_to_datetime(trailer.rpartition(">  ")[2].strip()).timestamp())
+    """The newest entry's date as dpkg reads it, which the package takes."""
+    return int(subprocess.run(["dpkg-parsechangelog", "-l", os.path.join(source, "debian", "changelog"),
+                               "-STimestamp"], capture_output=True, text=True, check=True).stdout)
 
 
-def copy_outside_git(source, target):
-    """What git tracks and would track, without .git and the build folders."""
-    listed = subprocess.run(["git", "-C", source, "ls-files", "-z", "--cached", "--others", "--exclude-standard"],
-                            capture_output=True, check=True).stdout.decode().split("\0")
-    for name in filter(None, listed):
-        if name.split("/")[0] != "build" and os.path.lexists(os.path.join(source, name)):
-            os.makedirs(os.path.dirname(os.path.join(target, name)), exist_ok=True)
-            shutil.copy2(os.path.join(source, name), os.path.join(target, name), follow_symlinks=False)
+def git(*arguments, **options):
+    return subprocess.run(["git", *arguments], capture_output=True, check=True, **options).stdout
 
 
-def outside_git(cmake, source, work, env, plain):
-    """Setup.exe from the files outside git, against the plain build stamped
-    with the same time; a message when they differ, else None."""
-    tree = os.path.join(work, "outside-git", "source")
-    copy_outside_git(source, tree)
-    built = os.path.join(work, "outside-git", "build")
-    expected = changelog_time(source)
+def is_git_top(source):
+    """Whether source is the top of a git work tree, not just inside one."""
     try:
-        configure(cmake, tree, built, env=env)
-        build(cmake, built, env)
-        build(cmake, plain, dict(env, SOURCE_DATE_EPOCH=str(expected)))
-    except BuildFailed as failure:
-        return str(failure)
-    if time_stamp(setup_exe(built)) != expected:
-        return f"built outside git, Setup.exe is stamped {time_stamp(setup_exe(built))}, not the changelog's {expected}"
-    with open(setup_exe(built), "rb") as a, open(setup_exe(plain), "rb") as b:
-        first, second = a.read(), b.read()
+        top = git("-C", source, "rev-parse", "--show-toplevel", text=True).strip()
+    except (OSError, subprocess.CalledProcessError):
+        return False
+    return os.path.realpath(top) == os.path.realpath(source)
+
+
+def archive_and_clone(cmake, source, work, env):
+    """Setup.exe of the last commit from `git archive` and from a clone of it:
+    a message when they differ or are not stamped with the changelog's date,
+    else None."""
+    commit = git("-C", source, "rev-parse", "HEAD", text=True).strip()
+    archived = os.path.join(work, "archive", "source")
+    os.makedirs(archived)
+    with tarfile.open(fileobj=io.BytesIO(git("-C", source, "archive", "--format=tar", commit))) as tar:
+        tar.extractall(archived)
+    cloned = os.path.join(work, "clone", "source")
+    git("clone", "--quiet", "--no-checkout", source, cloned)
+    git("-C", cloned, "checkout", "--quiet", "--detach", commit)
+    expected = changelog_time(cloned)
+    built = {}
+    for name, tree in (("git archive", archived), ("a clone", cloned)):
+        folder = os.path.join(os.path.dirname(tree), "build")
+        try:
+            configure(cmake, tree, folder, env=env)
+            build(cmake, folder, env)
+        except BuildFailed as failure:
+            return f"{name} of {commit}: {failure}"
+        with open(setup_exe(folder), "rb") as exe:
+            built[name] = exe.read()
+        if time_stamp(setup_exe(folder)) != expected:
+            return (f"from {name} of {commit}, Setup.exe is stamped {time_stamp(setup_exe(folder))}, "
+                    f"not the changelog's {expected}")
+    first, second = built.values()
     if first != second:
-        return (f"built outside git, Setup.exe differs from the build in git stamped with the same time, "
+        return (f"Setup.exe of {commit} from git archive and from a clone differ, "
                 f"first at offset {first_difference(first, second):#x}")
-    print(f"built outside git: stamped with the changelog's date, {expected}, and otherwise the same bytes")
+    print(f"{commit} from git archive and from a clone: the same {len(first)} bytes, "
+          f"stamped with the changelog's date, {expected}")
     return None
 
 
@@ -101,19 +115,17 @@ def main():
                     f"first at offset {first_difference(first, second):#x}")
     print(f"two builds in different folders, one with -Wshadow: the same {len(first)} bytes")
 
-    commit = subprocess.run(["git", "-C", args.source, "log", "-1", "--format=%ct"], capture_output=True,
-                            text=True)
-    if commit.returncode == 0:
-        if time_stamp(setup_exe(plain)) != int(commit.stdout):
-            return fail(f"time stamp {time_stamp(setup_exe(plain))}, the last commit's time is {commit.stdout.strip()}")
-        print(f"stamped with the last commit's time, {int(commit.stdout)}")
-    else:
-        print("the source is not a git tree: the commit's time is not compared")
+    expected = changelog_time(args.source)
+    if time_stamp(setup_exe(plain)) != expected:
+        return fail(f"time stamp {time_stamp(setup_exe(plain))}, the changelog's date is {expected}")
+    print(f"stamped with the changelog's date, {expected}")
 
-    if commit.returncode == 0:
-        failure = outside_git(args.cmake, args.source, args.work, env, plain)
+    if is_git_top(args.source):
+        failure = archive_and_clone(args.cmake, args.source, args.work, env)
         if failure:
             return fail(failure)
+    else:
+        print("the source is not a git tree: git archive and a clone are not compared")
 
     # Only the stamp is made anew: a rebuild of the same tree.
     given = dict(env, SOURCE_DATE_EPOCH="1234567890")
