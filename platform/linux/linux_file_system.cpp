@@ -184,8 +184,8 @@ int whileHeld(HeldFileWait& wait, Call call) {
 // sticky or not), the file may be anyone's, and an installer run as root
 // would put it in place of the old program, with that program's owner and
 // mode: it is taken only from the folder's owner, the user running the
-// installer or root, as the kernel's protected_regular trusts only such
-// files there. And where the kernel lets anyone give a file they cannot read
+// installer or root, much as the kernel's protected_regular trusts no other
+// file where a program creates one in a sticky folder. And where the kernel lets anyone give a file they cannot read
 // a second name (fs.protected_hardlinks = 0), a second name says nothing of
 // who may read it: a file with more than one name is taken only when it
 // belongs to the folder's owner and no one else may add names to the
