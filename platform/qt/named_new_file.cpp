@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QMessageBox>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,7 +31,8 @@ std::string whyRefused(const LinuxFileSystem::NewFileHold& hold) {
         case NewFile::Unopenable: return "cannot be opened (" + error + ")";
         case NewFile::OthersFile: return "belongs to another user, in a folder where others may add files";
         case NewFile::SecondName:
-            return "has a second name (a hard link) that its folder's owner alone did not give it";
+            return "has a second name (a hard link) and is not its folder owner's own, in a folder only that owner "
+                   "writes";
     }
     return "cannot be taken";
 }

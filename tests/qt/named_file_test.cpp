@@ -167,7 +167,7 @@ const NamedCase kRefused[] = {
          EXPECT_EQ(link(theirs.c_str(), (t.folder("S") + "/velk.exe").c_str()), 0);
          return t.path("S/velk.exe");
      },
-     "has a second name (a hard link) that its folder's owner alone did not give it"},
+     "has a second name (a hard link) and is not its folder owner's own, in a folder only that owner writes"},
     {"LongPathToALink", false,
      [](const Tree& t) {
          int at = -1;
