@@ -44,18 +44,23 @@ public:
 
     std::string path(const std::string& relative) const { return root_ + "/" + relative; }
 
-    std::string folder(const std::string& relative, mode_t mode = 0755, uid_t owner = 0) const {
+    // Owned by this test's user unless another is given.
+    std::string folder(const std::string& relative, mode_t mode = 0755, uid_t owner = kThisUser) const {
         const std::string made = path(relative);
         EXPECT_EQ(mkdir(made.c_str(), 0700), 0) << made;
-        EXPECT_EQ(chown(made.c_str(), owner, owner), 0) << made;
+        if (owner != kThisUser) {
+            EXPECT_EQ(chown(made.c_str(), owner, owner), 0) << made;
+        }
         EXPECT_EQ(chmod(made.c_str(), mode), 0) << made;
         return made;
     }
-    std::string file(const std::string& relative, uid_t owner = 0) const {
+    std::string file(const std::string& relative, uid_t owner = kThisUser) const {
         const std::string made = path(relative);
         const int fd = open(made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         EXPECT_TRUE(fd >= 0 && write(fd, "new program", 11) == 11 && close(fd) == 0) << made;
-        EXPECT_EQ(chown(made.c_str(), owner, owner), 0) << made;
+        if (owner != kThisUser) {
+            EXPECT_EQ(chown(made.c_str(), owner, owner), 0) << made;
+        }
         return made;
     }
 
