@@ -17,8 +17,9 @@ class FileSystem {
 public:
     virtual ~FileSystem() = default;
 
-    // Holds the working directory as the start folder, the first time: every
-    // later call keeps that hold, wherever the working directory has gone and
+    // Holds the working directory as the start folder, the first time (or
+    // keeps the folder of a new file held from the start): every later call
+    // keeps that hold, wherever the working directory has gone and
     // whatever has become of the folder's path since. Shared, so that the
     // user may still rename it.
     virtual Result holdStartFolder() = 0;
@@ -45,8 +46,10 @@ public:
     // Renames a regular file to a new name. A link or a folder is never moved.
     virtual Exclusive renameNoReplace(std::string_view from, std::string_view to) = 0;
 
-    // Copies the start folder's entry `source` into a newly, exclusively
-    // created entry and flushes it to disk. The source is read only when it
+    // Copies the new file into a newly, exclusively created entry and
+    // flushes it to disk. The new file is the start folder's entry `source`,
+    // or, where the program was given the new file itself at its start, that
+    // very file, held since then. The source is read only when it
     // is a regular file and no link; anything else (a FIFO, a device) is
     // refused at once rather than blocked on, while a source that another
     // program holds for a moment is waited for a bounded time, as every
@@ -75,9 +78,9 @@ public:
     // the system offers no such thing or refuses.
     virtual Result removeAtRestart(std::string_view name) = 0;
 
-    // Whether the start folder's entry `source` and the held folder's entry
-    // `name` are one and the same file, each entry taken itself and no link
-    // followed: a link is never the file it points to. False also where
+    // Whether the new file (`source`, as copyToNew takes it) and the held
+    // folder's entry `name` are one and the same file, each entry taken
+    // itself and no link followed: a link is never the file it points to. False also where
     // either entry cannot be looked at.
     virtual Result sameEntry(std::string_view source, std::string_view name) = 0;
 };

@@ -13,6 +13,7 @@ namespace velk {
 namespace {
 
 using Exclusive = FileSystem::Exclusive;
+using NewFile = LinuxFileSystem::NewFile;
 
 // Closes the descriptor when the scope ends, on every path.
 class Descriptor {
@@ -130,17 +131,6 @@ Exclusive copyNamed(const Source& source, mode_t mode, int folder, const std::st
     return Exclusive::Failed;
 }
 
-// Where the kernel lets anyone give a file they cannot read a second name
-// (fs.protected_hardlinks = 0), such a name in the start folder would have an
-// elevated installer hand the file out. A source with more than one name is
-// taken only when it belongs to the start folder's owner and no one else may
-// add names to that folder; a download of the user's own has one name anyway.
-bool namedByItsOwner(const struct stat& source, int startFolder) {
-    struct stat folder {};
-    return source.st_nlink <= 1 || (fstat(startFolder, &folder) == 0 && folder.st_uid == source.st_uid &&
-                                    (folder.st_mode & (S_IWGRP | S_IWOTH)) == 0);
-}
-
 // The folder the text names, opened one name at a time from the root or from
 // `from`: the kernel refuses a whole path of PATH_MAX bytes or more, a folder
 // may lie deeper. Each step resolves as the kernel resolves a path (a link
@@ -189,11 +179,75 @@ int whileHeld(HeldFileWait& wait, Call call) {
     return answer;
 }
 
+// Who may have put the new file where it is. Where users other than its
+// folder's owner may add files to the folder (a group or other write bit,
+// sticky or not), the file may be anyone's, and an installer run as root
+// would put it in place of the old program, with that program's owner and
+// mode: it is taken only from the folder's owner, the user running the
+// installer or root, much as the kernel's protected_regular trusts no other
+// file where a program creates one in a sticky folder. And where the kernel lets anyone give a file they cannot read
+// a second name (fs.protected_hardlinks = 0), a second name says nothing of
+// who may read it: a file with more than one name is taken only when it
+// belongs to the folder's owner and no one else may add names to the
+// folder; a download has one name anyway. Taken when neither rule speaks.
+NewFile judgeNewFile(const struct stat& file, int folderFd) {
+    struct stat folder {};
+    if (fstat(folderFd, &folder) != 0) return NewFile::Unopenable;
+    const bool othersMayAdd = (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+    if (othersMayAdd && file.st_uid != folder.st_uid && file.st_uid != geteuid() && file.st_uid != 0)
+        return NewFile::OthersFile;
+    if (file.st_nlink > 1 && (file.st_uid != folder.st_uid || othersMayAdd)) return NewFile::SecondName;
+    return NewFile::Taken;
+}
+
+// The new file in the folder, opened for reading as it is, or why not. It is
+// looked at before it is opened, so that a device is not even opened, and
+// opened without waiting, so that a FIFO put there meanwhile is refused
+// rather than blocked on. Nor is a link followed: whoever may write the
+// folder would otherwise have an elevated installer copy any file of the
+// machine into the Velk folder. errno stays the failed call's.
+NewFile openNewFile(HeldFileWait& wait, int folder, const std::string& name, Descriptor& file) {
+    struct stat entry {};
+    if (fstatat(folder, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? NewFile::Missing : NewFile::Unopenable;
+    if (S_ISLNK(entry.st_mode)) return NewFile::Link;
+    if (S_ISDIR(entry.st_mode)) return NewFile::Folder;
+    if (!S_ISREG(entry.st_mode)) return NewFile::NotRegular;
+    file = Descriptor(whileHeld(
+        wait, [&] { return openat(folder, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC); }));
+    if (!file.valid()) return errno == ELOOP ? NewFile::Link : errno == ENOENT ? NewFile::Missing : NewFile::Unopenable;
+    struct stat opened {};
+    if (fstat(file.get(), &opened) != 0) return NewFile::Unopenable;
+    if (!S_ISREG(opened.st_mode)) return NewFile::NotRegular;  // put there between the look and the open
+    const NewFile judged = judgeNewFile(opened, folder);
+    if (judged != NewFile::Taken) return judged;
+    const int flags = fcntl(file.get(), F_GETFL);
+    if (flags < 0 || fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return NewFile::Unopenable;
+    return NewFile::Taken;
+}
+
 }  // namespace
 
 LinuxFileSystem::~LinuxFileSystem() {
+    if (newFile_ >= 0) close(newFile_);
     if (folder_ >= 0) close(folder_);
     if (start_ >= 0) close(start_);
+}
+
+// The folder is a path only, as the held start folder always is.
+LinuxFileSystem::NewFileHold LinuxFileSystem::holdNewFile(const std::string& folderText, const std::string& name) {
+    Descriptor folder(openFolder(AT_FDCWD, folderText));
+    if (!folder.valid()) return {NewFile::FolderUnopenable, errno};
+    Descriptor file(-1);
+    const NewFile answer = isEntryName(folder.get(), name) ? openNewFile(wait_, folder.get(), name, file)
+                                                           : NewFile::Missing;
+    if (answer != NewFile::Taken) return {answer, errno};
+    if (fchdir(folder.get()) != 0) return {NewFile::FolderUnopenable, errno};
+    if (start_ >= 0) close(start_);
+    start_ = folder.release();
+    if (newFile_ >= 0) close(newFile_);
+    newFile_ = file.release();
+    return {NewFile::Taken, 0};
 }
 
 // A path only, to be searched and compared: it needs no right to read the
@@ -247,21 +301,14 @@ Exclusive LinuxFileSystem::renameNoReplace(std::string_view fromName, std::strin
     return Exclusive::Done;
 }
 
-// Opening without waiting: a FIFO or a device at the source's name is refused
-// at once instead of blocking the program until someone writes to it. Nor is
-// a link followed: whoever may write the start folder would otherwise have an
-// elevated installer copy any file of the machine into the folder.
+// The file held since the start, or else the start folder's entry opened now.
 Exclusive LinuxFileSystem::copyToNew(std::string_view sourceName, std::string_view toName, std::string_view like) {
     const std::string name(sourceName), to(toName), likeName(like);
     if (!isEntryName(start_, name) || !isEntryName(folder_, to)) return Exclusive::Failed;
-    Descriptor from(
-        whileHeld(wait_, [&] { return openat(start_, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC); }));
-    Source source{from.get(), {}, nullptr};
-    if (!from.valid() || fstat(from.get(), &source.opened) != 0 || !S_ISREG(source.opened.st_mode) ||
-        !namedByItsOwner(source.opened, start_))
-        return Exclusive::Failed;
-    const int flags = fcntl(from.get(), F_GETFL);
-    if (flags < 0 || fcntl(from.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return Exclusive::Failed;
+    Descriptor opened(-1);
+    if (newFile_ < 0 && openNewFile(wait_, start_, name, opened) != NewFile::Taken) return Exclusive::Failed;
+    Source source{newFile_ >= 0 ? newFile_ : opened.get(), {}, nullptr};
+    if (fstat(source.fd, &source.opened) != 0) return Exclusive::Failed;
     struct stat old {};
     if (isEntryName(folder_, likeName) && fstatat(folder_, likeName.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
         S_ISREG(old.st_mode))
@@ -291,8 +338,10 @@ Result LinuxFileSystem::sameEntry(std::string_view sourceName, std::string_view 
     const std::string source(sourceName), name(nameView);
     struct stat first {};
     struct stat second {};
-    return isEntryName(start_, source) && isEntryName(folder_, name) &&
-           fstatat(start_, source.c_str(), &first, AT_SYMLINK_NOFOLLOW) == 0 &&
+    const bool sourceSeen = newFile_ >= 0 ? fstat(newFile_, &first) == 0
+                                          : isEntryName(start_, source) &&
+                                                fstatat(start_, source.c_str(), &first, AT_SYMLINK_NOFOLLOW) == 0;
+    return sourceSeen && isEntryName(folder_, name) &&
            fstatat(folder_, name.c_str(), &second, AT_SYMLINK_NOFOLLOW) == 0 && first.st_dev == second.st_dev &&
            first.st_ino == second.st_ino;
 }

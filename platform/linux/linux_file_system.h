@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "platform/file_system.h"
 #include "platform/held_file_wait.h"
 
@@ -14,6 +16,31 @@ public:
     ~LinuxFileSystem() override;
     LinuxFileSystem(const LinuxFileSystem&) = delete;
     LinuxFileSystem& operator=(const LinuxFileSystem&) = delete;
+
+    // What became of the new file named at the program's start.
+    enum class NewFile {
+        Taken,
+        FolderUnopenable,  // a name on the way to it is missing, no folder, or not to be entered
+        Missing,
+        Link,
+        Folder,
+        NotRegular,  // a FIFO, a device, a socket
+        Unopenable,
+        OthersFile,  // of another user, in a folder that others may add files to
+        SecondName,  // a hard link that its folder's owner did not make
+    };
+    struct NewFileHold {
+        NewFile answer;
+        int error;  // the system's error, where one said why
+    };
+
+    // The new file itself, named at the program's start by its folder (a text
+    // followed one name at a time from the working directory, as a typed
+    // folder is) and its name there, taken as it is: never through a link,
+    // a regular file only, judged as a copy's source is. Its folder becomes
+    // the start folder and the working directory, and the file stays open:
+    // every copy reads that very file, whatever takes its name meanwhile.
+    NewFileHold holdNewFile(const std::string& folder, const std::string& name);
 
     Result holdStartFolder() override;
     Result changeDirectory(const std::string& folder) override;
@@ -34,6 +61,7 @@ public:
 private:
     int start_ = -1;
     int folder_ = -1;
+    int newFile_ = -1;  // the file named at the start, where one was
     HeldFileWait wait_;
 };
 

@@ -20,8 +20,10 @@ struct HeldMessage {
 QtMessageHandler previousHandler = nullptr;
 QList<HeldMessage>* heldMessages = nullptr;
 std::string program;
+int quietStatus = -1;  // the status to end with saying nothing, where the program has spoken; else -1
 
 void reportNoDisplay() {
+    if (quietStatus >= 0) std::_Exit(quietStatus);
     const QByteArray display = qgetenv("DISPLAY");
     const std::string which = display.isEmpty() ? std::string("DISPLAY is not set")
                                                 : "cannot open display " + display.toStdString();
@@ -42,8 +44,11 @@ void holdMessage(QtMsgType type, const QMessageLogContext&, const QString& text)
 
 }  // namespace
 
-DisplayGuard::DisplayGuard(const char* programPath) {
+DisplayGuard::DisplayGuard(const char* programPath) : DisplayGuard(programPath, -1) {}
+
+DisplayGuard::DisplayGuard(const char* programPath, int statusWithoutDisplay) {
     program = programPath;
+    quietStatus = statusWithoutDisplay;
     heldMessages = new QList<HeldMessage>;
     previousHandler = qInstallMessageHandler(holdMessage);
 }

@@ -9,6 +9,9 @@ namespace velk::qt {
 class DisplayGuard {
 public:
     explicit DisplayGuard(const char* programPath);
+    // For a program that has said already why it ends: without a window
+    // system it ends with `status`, saying nothing more.
+    DisplayGuard(const char* programPath, int statusWithoutDisplay);
     ~DisplayGuard();
     DisplayGuard(const DisplayGuard&) = delete;
     DisplayGuard& operator=(const DisplayGuard&) = delete;

@@ -8,6 +8,10 @@ EXIT_STATUSES = {
     "cancelled": (1602, 66),
     "failed": (1603, 67),
     "no window": (1, 1),
+    # velk-setup alone takes a command line: --help or --version answered,
+    # or a command line or a named file that it refuses.
+    "answered": (None, 0),
+    "refused": (None, 2),
 }
 
 

@@ -23,6 +23,14 @@ class Failed(Exception):
     pass
 
 
+class Skipped(Exception):
+    """A scenario that cannot run here, and why."""
+
+
+# What CTest counts as a skip (SKIP_RETURN_CODE), as automake's tests do.
+SKIP_STATUS = 77
+
+
 def check(condition, message):
     if not condition:
         raise Failed(message)
@@ -43,6 +51,7 @@ class Run:
         self.process = None
         self.window = None
         self.log = None
+        self.log_start = 0
         self.shots = self.root  # main() gives each run a folder of its own
 
     def screenshot(self, name):
@@ -61,12 +70,27 @@ class Run:
                 return shot
             time.sleep(0.1)
 
-    def launch(self, folder=None, arguments=()):
+    def start(self, folder=None, arguments=(), display=True):
         """Starts the program in `folder` (the start folder unless given)."""
         # The program's own output goes beside the screenshots: when its window
         # never comes, that is all there is to tell why.
+        if self.log:
+            self.log.close()
         self.log = open(os.path.join(self.shots, "program.log"), "ab")
-        self.process = self.program.start(self.desktop, folder or self.start_folder, self.log, arguments)
+        self.log_start = self.log.tell()
+        self.process = self.program.start(self.desktop, folder or self.start_folder, self.log, arguments, display)
+
+    def output(self):
+        """What the program printed since it was last started."""
+        self.log.flush()
+        with open(self.log.name, "rb") as f:
+            f.seek(self.log_start)
+            return f.read().decode(errors="replace")
+
+    def launch(self, folder=None, arguments=()):
+        """Starts the program in `folder` (the start folder unless given), and
+        waits for its window."""
+        self.start(folder, arguments)
         title, self.window = self.desktop.wait_for_window([MAIN_TITLE], timeout=90)
         check(self.window, "the installer window did not appear")
         check(self.desktop.activate(self.window),
@@ -238,8 +262,7 @@ def scenario_missing_new_file(run):
 def scenario_no_window(run):
     """Without a display the window cannot open: the program ends at once,
     with the status of that ending, and touches no file."""
-    run.log = open(os.path.join(run.shots, "program.log"), "ab")
-    run.process = run.program.start(run.desktop, run.start_folder, run.log, display=False)
+    run.start(display=False)
     run.expect_end("no window", timeout=60)
     if run.program.name == "windows":
         run.program.wait_for_server_end(run.desktop)
@@ -584,15 +607,311 @@ def wait_for_copy(run):
 
 def scenario_opened_with_the_new_file(run):
     """As a file manager's "Open With" starts it: in another folder, which holds
-    a velk.exe of its own, given the path of the new one, its name in another
-    case (as a vfat stick may report it). That file's folder is the start
-    folder, and the new velk.exe there is what gets installed."""
+    a velk.exe of its own, given the path of the new one. That file's folder
+    is the start folder, and that file is what gets installed."""
     elsewhere = os.path.join(run.root, "elsewhere")
     os.makedirs(elsewhere)
     write(os.path.join(elsewhere, "velk.exe"), b"not the new program\n")
-    run.launch(elsewhere, [os.path.join(run.start_folder, "Velk.EXE")])
+    run.launch(elsewhere, [os.path.join(run.start_folder, "velk.exe")])
     run.enter_folder(run.program.folder_text(run.install))
     expect_installed(run)
+
+
+def each_case(run, cases, play):
+    """Each case on a fresh start folder and installation of its own, one
+    after the other on the run's desktop: play(case_run, case). Every case
+    runs; the failure names each case that failed, by its first item, with
+    what its program and the screen were doing."""
+    failed, report = 0, []
+    for number, case in enumerate(cases, 1):
+        again = Run(run.desktop, run.program)
+        again.shots = os.path.join(run.shots, f"{number}-{case[0].replace(' ', '-')}")
+        os.makedirs(again.shots, exist_ok=True)
+        try:
+            play(again, case)
+        except Failed as failure:
+            failed += 1
+            report.append(f"{case[0]}: {failure}")
+            try:
+                again.screenshot("at-failure.png")
+                report += [f"    {line}" for line in again.state()]
+            except Exception as error:
+                report.append(f"    no screenshot at the failure: {error}")
+        finally:
+            again.close()
+    check(failed == 0, "\n  ".join([f"{failed} of {len(cases)} cases failed"] + report))
+
+
+def scenario_opened_with_a_name_in_another_case(run):
+    """The file named, its name in another case (as a vfat stick shows it, or as
+    the user typed it), is the file installed: alone on a disk that keeps the
+    case, and beside a velk.exe of another content."""
+    def play(case_run, case):
+        _, beside = case
+        named = os.path.join(case_run.start_folder, "VELK.EXE")
+        os.rename(os.path.join(case_run.start_folder, "velk.exe"), named)
+        if beside is not None:
+            write(os.path.join(case_run.start_folder, "velk.exe"), beside)
+        case_run.launch(arguments=[named])
+        case_run.enter_folder(case_run.program.folder_text(case_run.install))
+        expect_installed(case_run)
+        check(read(named) == NEW, "the named file changed")
+    each_case(run, [("alone", None), ("beside another velk.exe", b"another program\n")], play)
+
+
+def make_deep_folder(root, length):
+    """A folder whose path is `length` characters long, made one name at a
+    time, as the kernel takes no whole path of 4,096 bytes or more."""
+    deep, at = root, os.open(root, os.O_RDONLY | os.O_DIRECTORY)
+    try:
+        while len(deep) < length:
+            name = "d" * min(200, length - len(deep) - 1)
+            os.mkdir(name, dir_fd=at)
+            inner = os.open(name, os.O_RDONLY | os.O_DIRECTORY, dir_fd=at)
+            os.close(at)
+            at, deep = inner, deep + "/" + name
+        return deep, os.dup(at)
+    finally:
+        os.close(at)
+
+
+def scenario_opened_with_a_5000_character_path(run):
+    """"Open With" on a velk.exe that lies deeper than a whole path may be long:
+    it is installed."""
+    os.makedirs(os.path.join(run.root, "deep"))
+    deep, at = make_deep_folder(os.path.join(run.root, "deep"), 5000 - len("/velk.exe"))
+    try:
+        with open(os.open("velk.exe", os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o644, dir_fd=at), "wb") as f:
+            f.write(NEW)
+    finally:
+        os.close(at)
+    named = deep + "/velk.exe"
+    check(len(named) == 5000, f"the path is {len(named)} characters long")
+    run.launch(run.root, [named])
+    run.enter_folder(run.program.folder_text(run.install))
+    expect_installed(run)
+
+
+# What a refused new file gets, on standard error and in the box.
+REFUSAL_HINT = "usage: "
+
+
+def expect_refusal_box(run, why, started=None):
+    """The program started naming a file that it refuses: no installer window,
+    but the refusal's box, and once that is dismissed the refused command
+    line's status, the installation untouched. `started`, where given, runs
+    while the box shows."""
+    seen, box = run.desktop.wait_for_window([MAIN_TITLE, "Setup"], timeout=90)
+    check(seen == "Setup", f"expected the refusal's box, saw {seen!r}")
+    check(not run.desktop.windows_named(MAIN_TITLE), "the installer window opened as well")
+    check(run.process.poll() is None, "the program ended before its box was dismissed")
+    run.screenshot("refusal.png")
+    if started:
+        started()
+    run.dismiss(box)
+    run.expect_end("refused")
+    said = run.output()
+    check(why in said and REFUSAL_HINT in said, f"the program said {said!r}, not {why!r}")
+    check(run.installed() == OLD, "the installation was touched")
+    check(run.names_in_install() == ["velk.exe"], f"the folder holds {run.names_in_install()}")
+
+
+def scenario_named_file_refused_shows_a_box(run):
+    """Named on the command line, a file that is no velk.exe, none, a link, a
+    folder or a FIFO: refused before any window, in a box as on standard
+    error. A velk.exe made once the program has started changes nothing."""
+    def missing_then_made(case_run):
+        return lambda: write(os.path.join(case_run.start_folder, "velk.exe"), NEW)
+
+    def link(case_run, path):
+        os.remove(path)
+        os.symlink(os.path.join(case_run.root, "elsewhere"), path)
+
+    def folder(case_run, path):
+        os.remove(path)
+        os.mkdir(path)
+
+    def fifo(case_run, path):
+        os.remove(path)
+        os.mkfifo(path)
+
+    cases = [
+        ("another file", "other.exe", None, "is not a file named velk.exe"),
+        ("a second download's name", "velk (1).exe", None, "is not a file named velk.exe"),
+        ("none there", "velk.exe", lambda r, p: os.remove(p), "does not exist"),
+        ("a link", "velk.exe", link, "is a link"),
+        ("a folder", "velk.exe", folder, "is a folder"),
+        ("a FIFO", "velk.exe", fifo, "is not a regular file"),
+    ]
+
+    def play(case_run, case):
+        _, name, lay, why = case
+        path = os.path.join(case_run.start_folder, name)
+        if name != "velk.exe":
+            write(path, b"MZ another program\n")
+        if lay:
+            lay(case_run, path)
+        case_run.start(case_run.root, [path])
+        expect_refusal_box(case_run, f"'{path}' {why}", missing_then_made(case_run) if why == "does not exist" else None)
+    each_case(run, cases, play)
+
+
+def scenario_refused_file_opened_from_the_desktop(run):
+    """The desktop opens a .exe that is no velk.exe with the installer, where
+    it is the handler of the type: no terminal shows standard error, so the
+    refusal shows in a box, and the program ends once it has been read."""
+    home = os.path.join(run.root, "home")
+    applications = os.path.join(home, ".local", "share", "applications")
+    os.makedirs(applications)
+    os.makedirs(os.path.join(home, ".config"))
+    status_file = os.path.join(run.root, "status")
+    # The desktop starts the installer itself; a wrapper keeps its status.
+    wrapper = os.path.join(run.root, "velk-setup-wrapper")
+    with open(wrapper, "w") as f:
+        f.write(f'#!/bin/sh\n"{run.program.exe}" "$@"\necho $? > "{status_file}"\n')
+    os.chmod(wrapper, 0o755)
+    with open(os.path.join(applications, "velk-setup-e2e.desktop"), "w") as f:
+        f.write("[Desktop Entry]\nType=Application\nName=Upgrade Velk\nExec=" + wrapper + " %f\n"
+                "MimeType=application/x-ms-dos-executable;\nNoDisplay=true\n")
+    with open(os.path.join(home, ".config", "mimeapps.list"), "w") as f:
+        f.write("[Default Applications]\napplication/x-ms-dos-executable=velk-setup-e2e.desktop\n")
+    env = dict(run.desktop.env, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+               XDG_DATA_HOME=os.path.join(home, ".local", "share"), LC_ALL="C.UTF-8")
+
+    def play(case_run, case):
+        name = case[0]
+        path = os.path.join(case_run.root, name)
+        write(path, b"MZ another program\n")
+        if os.path.exists(status_file):
+            os.remove(status_file)
+        log = os.path.join(case_run.shots, "gio-open.log")
+        with open(log, "ab") as output:
+            opened = subprocess.run(["gio", "open", path], cwd=home, env=env, stdout=output,
+                                    stderr=subprocess.STDOUT, timeout=60)
+        check(opened.returncode == 0, f"gio open failed: {read(log)!r}")
+        seen, box = case_run.desktop.wait_for_window([MAIN_TITLE, "Setup"], timeout=90)
+        check(seen == "Setup", f"expected the refusal's box, saw {seen!r}")
+        check(not os.path.exists(status_file), "the program ended before its box was dismissed")
+        case_run.screenshot("refusal.png")
+        case_run.dismiss(box)
+        deadline = time.time() + 20
+        while not os.path.exists(status_file) and time.time() < deadline:
+            time.sleep(0.05)
+        status = read(status_file)
+        expected = seen_by_parent("linux", "refused")
+        check(status is not None and status.strip() == str(expected).encode(),
+              f"the program ended with status {status!r}, not {expected}")
+        said = read(log).decode(errors="replace")
+        check(f"'{path}' is not a file named velk.exe" in said, f"the program said {said!r}")
+        check(case_run.installed() == OLD, "the installation was touched")
+    each_case(run, [("other.exe",), ("velk (1).exe",)], play)
+
+
+def scenario_command_line_on_a_desktop(run):
+    """On a desktop, a command line that is not one path ends at once: the
+    toolkit's options are refused, not taken, and --help answers; no window
+    opens."""
+    def play(case_run, case):
+        _, arguments, ending, said = case
+        case_run.start(arguments=arguments)
+        deadline = time.time() + 30
+        while case_run.process.poll() is None and time.time() < deadline:
+            check(not case_run.desktop.windows_named(MAIN_TITLE) and not case_run.desktop.windows_named("X"),
+                  "a window opened")
+            time.sleep(0.05)
+        check(case_run.process.poll() is not None, "the program did not end")
+        case_run.expect_end(ending)
+        check(said in case_run.output(), f"the program said {case_run.output()!r}")
+        check(case_run.installed() == OLD, "the installation was touched")
+    each_case(run, [
+        ("two arguments", ["a", "b"], "refused", "more than one argument"),
+        ("-platform offscreen", ["-platform", "offscreen"], "refused", "unknown option '-platform'"),
+        ("-reverse", ["-reverse"], "refused", "unknown option '-reverse'"),
+        ("-qwindowtitle", ["-qwindowtitle", "X"], "refused", "unknown option '-qwindowtitle'"),
+        ("--help", ["--help"], "answered", "usage: "),
+    ], play)
+
+
+def as_user(uid, action):
+    """Runs action() in a child process as another user; whether it worked."""
+    child = os.fork()
+    if child == 0:
+        try:
+            os.setgroups([])
+            os.setgid(uid)
+            os.setuid(uid)
+            action()
+            os._exit(0)
+        except BaseException:
+            os._exit(1)
+    _, status = os.waitpid(child, 0)
+    return os.WIFEXITED(status) and os.WEXITSTATUS(status) == 0
+
+
+OTHER_USER = 1234
+PLANTED = b"planted by another user\n"
+
+
+def plant(path):
+    check(as_user(OTHER_USER, lambda: write(path, PLANTED)), f"user {OTHER_USER} could not write {path}")
+
+
+def scenario_planted_by_another_user(run):
+    """Root's installer, a folder that others may write, and another user who
+    puts a velk.exe there before the start or while the window is open: that
+    file is never installed as root's program."""
+    if os.geteuid() != 0:
+        raise Skipped("needs root, to run the installer as root and plant files as another user")
+
+    def shared(case_run, mode):
+        """The start folder, as a folder that others may add files to; the
+        run's folder open to them on the way."""
+        os.chmod(case_run.root, 0o755)
+        os.chmod(case_run.start_folder, mode)
+
+    def before_the_start(case_run):
+        shared(case_run, 0o1777)
+        path = os.path.join(case_run.start_folder, "velk.exe")
+        os.remove(path)
+        plant(path)
+        case_run.start(case_run.root, [path])
+        expect_refusal_box(case_run, f"'{path}' belongs to another user")
+
+    def missing_at_the_start(case_run):
+        shared(case_run, 0o1777)
+        path = os.path.join(case_run.start_folder, "velk.exe")
+        os.remove(path)
+        case_run.start(case_run.root, [path])
+        expect_refusal_box(case_run, f"'{path}' does not exist", lambda: plant(path))
+
+    def named_then_replaced(case_run):
+        shared(case_run, 0o777)
+        path = os.path.join(case_run.start_folder, "velk.exe")
+        case_run.launch(case_run.root, [path])
+        aside = os.path.join(case_run.start_folder, "aside")
+        check(as_user(OTHER_USER, lambda: os.rename(path, aside)), "the other user could not move the file aside")
+        plant(path)
+        case_run.enter_folder(case_run.program.folder_text(case_run.install))
+        expect_installed(case_run)
+
+    def no_argument_planted_meanwhile(case_run):
+        shared(case_run, 0o1777)
+        path = os.path.join(case_run.start_folder, "velk.exe")
+        os.remove(path)
+        case_run.launch()
+        plant(path)
+        case_run.enter_folder(case_run.program.folder_text(case_run.install))
+        case_run.desktop.key("Return")
+        case_run.dismiss(case_run.expect_box("Error"))
+        case_run.expect_end("failed")
+        check(case_run.installed() == OLD, "the old program was lost")
+        check(case_run.names_in_install() == ["velk.exe"], f"the folder holds {case_run.names_in_install()}")
+
+    each_case(run, [("named, planted before the start", before_the_start),
+                    ("named, missing at the start, planted after", missing_at_the_start),
+                    ("named, moved aside and replaced while the window is open", named_then_replaced),
+                    ("no argument, planted while the window is open", no_argument_planted_meanwhile)],
+              lambda case_run, case: case[1](case_run))
 
 
 def scenario_escape_during_long_copy(run):
@@ -827,6 +1146,10 @@ def main():
         run.shots = shots
         try:
             SCENARIOS[args.scenario](run)
+        except Skipped as reason:
+            print(f"skipped {args.program} {args.scenario}: {reason}")
+            shutil.rmtree(shots, ignore_errors=True)
+            return SKIP_STATUS
         except Failed as failure:
             try:
                 run.screenshot("at-failure.png")
