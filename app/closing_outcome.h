@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/outcome.h"
+#include "platform/forms.h"
 
 namespace velk {
 
@@ -7,6 +7,6 @@ namespace velk {
 // the running install has reached its outcome; from then on, while only its
 // box is left to confirm, that outcome. A deployment tool must never read an
 // install that completed or failed as cancelled.
-void reachOutcome(Outcome outcome);
+void reachOutcome(Forms& form, Outcome outcome);
 
 }  // namespace velk

@@ -71,7 +71,7 @@ void UpgradeRun::run() {
     copyingNew_ = false;
     if (!check(form_.setCaption(kStatus, kDone100))) return;
     if (!check(form_.repaint(kStatus))) return;
-    reachOutcome(Outcome::Installed);
+    reachOutcome(form_, Outcome::Installed);
     if (!check(form_.messageBox(kCompleted, kApplicationTitle))) return;
     form_.end(Outcome::Installed);
 }
@@ -88,7 +88,7 @@ bool UpgradeRun::check(Result step) {
 
 void UpgradeRun::copyFailure() {
     // The program ends as failed whether or not the box could show.
-    reachOutcome(Outcome::Failed);
+    reachOutcome(form_, Outcome::Failed);
     static_cast<void>(form_.messageBox(kCopyFailure, kCopyFailureTitle));
     form_.end(Outcome::Failed);
 }

@@ -11,24 +11,21 @@ namespace {
 // delivers the window's events while the box is up: a press then (a screen
 // reader's, or a click sent to the button) must start nothing, as a click of
 // the mouse there does nothing.
-bool handlerRunning = false;
-Outcome outcomeOfClose = kOutcomeOfClose;
-
 class RunningHandler {
 public:
-    RunningHandler() { handlerRunning = true; }
-    ~RunningHandler() {
-        handlerRunning = false;
-        outcomeOfClose = kOutcomeOfClose;
-    }
+    explicit RunningHandler(Forms& form) : state_(form.events) { state_.handlerRunning = true; }
+    ~RunningHandler() { state_ = Forms::EventState{}; }
     RunningHandler(const RunningHandler&) = delete;
     RunningHandler& operator=(const RunningHandler&) = delete;
+
+private:
+    Forms::EventState& state_;
 };
 
 }  // namespace
 
-void reachOutcome(Outcome outcome) {
-    outcomeOfClose = outcome;
+void reachOutcome(Forms& form, Outcome outcome) {
+    form.events.outcomeOfClose = outcome;
 }
 
 void formLoaded(Forms& form) {
@@ -40,15 +37,15 @@ void formResized(Forms& form) {
 }
 
 void buttonPressed(Forms& form, FileSystem& files, ControlId button) {
-    if (handlerRunning) return;
-    const RunningHandler running;
+    if (form.events.handlerRunning) return;
+    const RunningHandler running(form);
     if (button == ControlId::Command1) Command1_Click(form, files);
     if (button == ControlId::Command2) Command2_Click(form);
 }
 
 // No handler runs for a close: the program just ends.
 void closeRequested(Forms& form) {
-    form.end(outcomeOfClose);
+    form.end(form.events.outcomeOfClose);
 }
 
 }  // namespace velk

@@ -796,6 +796,9 @@ def stages_heard_under_wine(run):
                      f"{[line for at, line in probe.lines() if at >= copying][:5]}")
         check(still_copying, "the copy had ended when the copy stage was read: too short to tell")
         check(probe.wait_for("name Done!  100%", timeout=120), "the last stage was not read")
+        # Each stage also raises the live region's change, which Narrator announces.
+        check(probe.wait_for("live Copying Files...  80%", timeout=30, since=copying - 5)
+              or probe.wait_for("live Done!  100%", timeout=30), "no live region change was raised")
         finish_long_copy(run)
     finally:
         probe.close()
