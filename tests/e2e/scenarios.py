@@ -838,6 +838,69 @@ def scenario_close_behind_the_copy_failure_box(run):
     check(run.installed() == OLD, "the old program was lost")
 
 
+def press_through_at_spi(run, names, timeout=30):
+    """Presses each named button of the installer's window through AT-SPI, as
+    a screen reader's user does."""
+    import pyatspi  # only the Linux build's scenarios on a bus of their own need it
+
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        windows = [window for app in pyatspi.Registry.getDesktop(0)
+                   if app is not None and app.get_process_id() == run.process.pid
+                   for window in app if window is not None and window.name == MAIN_TITLE]
+        if windows:
+            buttons = {child.name: child for child in windows[0] if child.getRoleName() == "push button"}
+            for name in names:
+                check(name in buttons, f"no button {name!r} among {sorted(buttons)}")
+                action = buttons[name].queryAction()
+                presses = [i for i in range(action.nActions) if action.getName(i) in ("press", "Press", "click")]
+                check(presses, f"{name} offers no press")
+                action.doAction(presses[0])
+            return
+        time.sleep(0.2)
+    raise Failed("the installer's window never showed in the accessibility tree")
+
+
+def presses_behind(run, folder, title, ending):
+    """While the route's box is up, a press on Install and on Cancel starts
+    nothing: the box alone stays, and its OK ends the route as before."""
+    env = run.desktop.env
+    run.desktop.env = dict(env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1")
+    run.launch()
+    run.desktop.env = env
+    run.enter_folder(folder)
+    run.desktop.key("Return")
+    box = run.expect_box(title)
+    press_through_at_spi(run, ["Install", "Cancel"])
+    check(run.desktop.caught_up(box), "the box's program did not answer")
+    boxes = run.desktop.windows_named("Setup") + run.desktop.windows_named("Error")
+    check(boxes == [box], f"{len(boxes)} boxes after the presses, not the one")
+    check(run.process.poll() is None, "the presses ended the program")
+    run.dismiss(box)
+    if ending:
+        run.expect_end(ending)
+    else:
+        run.expect_running()
+
+
+def scenario_presses_behind_the_boxes(run):
+    """Each box of a route in turn: the completion, the copy failure, the folder error."""
+    routes = (("Setup", "installed", lambda r: r.program.folder_text(r.install), None),
+              ("Error", "failed", lambda r: r.program.folder_text(r.install),
+               lambda r: os.remove(os.path.join(r.start_folder, "velk.exe"))),
+              ("Setup", None, lambda r: r.program.folder_text(os.path.join(r.root, "nowhere")), None))
+    for title, ending, folder, prepare in routes:
+        fresh = Run(run.desktop, run.program)
+        fresh.shots = run.shots
+        try:
+            if prepare:
+                prepare(fresh)
+            presses_behind(fresh, folder(fresh), title, ending)
+            print(f"the {title!r} box of the route to {ending or 'a new folder'}: the presses did nothing")
+        finally:
+            fresh.close()
+
+
 # What Orca says of a stage before its text when it reads the window again,
 # and the word it puts before a notification.
 INTRO_START = "This is a very stripped down install program"
