@@ -842,9 +842,14 @@ def press_through_at_spi(run, names, timeout=30):
     """Presses each named button of the installer's window through AT-SPI, as
     a screen reader's user does."""
     import pyatspi  # only the Linux build's scenarios on a bus of their own need it
+    from gi.repository import GLib
 
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
+        # The registry's news of a program that came since is taken in here.
+        context = GLib.MainContext.default()
+        while context.pending():
+            context.iteration(False)
         windows = [window for app in pyatspi.Registry.getDesktop(0)
                    if app is not None and app.get_process_id() == run.process.pid
                    for window in app if window is not None and window.name == MAIN_TITLE]
