@@ -1,6 +1,7 @@
 #include <optional>
 #include <string>
 
+#include "app/closing_outcome.h"
 #include "app/failure_route.h"
 #include "app/form1_events.h"
 #include "app/form1_layout.h"
@@ -70,6 +71,7 @@ void UpgradeRun::run() {
     copyingNew_ = false;
     if (!check(form_.setCaption(kStatus, kDone100))) return;
     if (!check(form_.repaint(kStatus))) return;
+    reachOutcome(form_, Outcome::Installed);
     if (!check(form_.messageBox(kCompleted, kApplicationTitle))) return;
     form_.end(Outcome::Installed);
 }
@@ -86,6 +88,7 @@ bool UpgradeRun::check(Result step) {
 
 void UpgradeRun::copyFailure() {
     // The program ends as failed whether or not the box could show.
+    reachOutcome(form_, Outcome::Failed);
     static_cast<void>(form_.messageBox(kCopyFailure, kCopyFailureTitle));
     form_.end(Outcome::Failed);
 }

@@ -1,9 +1,32 @@
 #include "platform/window_events.h"
 
+#include "app/closing_outcome.h"
 #include "app/form1_events.h"
 #include "paint/form1_resize.h"
 
 namespace velk {
+namespace {
+
+// Handlers run one at a time and to their end. A message box's own loop still
+// delivers the window's events while the box is up: a press then (a screen
+// reader's, or a click sent to the button) must start nothing, as a click of
+// the mouse there does nothing.
+class RunningHandler {
+public:
+    explicit RunningHandler(Forms& form) : state_(form.events) { state_.handlerRunning = true; }
+    ~RunningHandler() { state_ = Forms::EventState{}; }
+    RunningHandler(const RunningHandler&) = delete;
+    RunningHandler& operator=(const RunningHandler&) = delete;
+
+private:
+    Forms::EventState& state_;
+};
+
+}  // namespace
+
+void reachOutcome(Forms& form, Outcome outcome) {
+    form.events.outcomeOfClose = outcome;
+}
 
 void formLoaded(Forms& form) {
     Form1_Load(form);
@@ -14,13 +37,15 @@ void formResized(Forms& form) {
 }
 
 void buttonPressed(Forms& form, FileSystem& files, ControlId button) {
+    if (form.events.handlerRunning) return;
+    const RunningHandler running(form);
     if (button == ControlId::Command1) Command1_Click(form, files);
     if (button == ControlId::Command2) Command2_Click(form);
 }
 
 // No handler runs for a close: the program just ends.
 void closeRequested(Forms& form) {
-    form.end(kOutcomeOfClose);
+    form.end(form.events.outcomeOfClose);
 }
 
 }  // namespace velk

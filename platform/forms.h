@@ -44,6 +44,15 @@ public:
 
     // Ends the whole program at once: nothing after the call runs.
     [[noreturn]] virtual void end(Outcome outcome) = 0;
+
+    // What the program keeps between the window's events, read and written
+    // by it alone (app/window_events.cpp): a backend leaves it be. Here, as
+    // Setup.exe has no static data to keep it in.
+    struct EventState {
+        bool handlerRunning = false;
+        Outcome outcomeOfClose = kOutcomeOfClose;
+    };
+    EventState events;
 };
 
 }  // namespace velk

@@ -18,7 +18,9 @@
 // - a dialog's Escape closes it, which must not count as Cancel, and its own
 //   close is only reported (keyPressEvent, closeEvent);
 // - input that arrived while the install ran would act on the next box at
-//   once (message_box.cpp: discardQueuedInput).
+//   once (message_box.cpp: discardQueuedInput);
+// - a close asked from outside while a box is up never reaches the window
+//   (blocked_close.cpp).
 #include "platform/qt/form1_window.h"
 
 #include <QCloseEvent>

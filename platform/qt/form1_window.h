@@ -5,6 +5,7 @@
 
 #include "platform/form_layout.h"
 #include "platform/qt/backing_surface.h"
+#include "platform/qt/blocked_close.h"
 #include "platform/qt/twip_scale.h"
 
 class QLabel;
@@ -75,6 +76,9 @@ private:
     bool exposed_ = false;
     bool reportsHeld_ = false;
     bool resizeUnreported_ = false;
+    BlockedCloseWatch blockedCloses_{*this, [this] {
+                                         if (!reportsHeld_) emit closedByWindowSystem();
+                                     }};
 };
 
 }  // namespace velk::qt

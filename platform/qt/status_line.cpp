@@ -3,19 +3,21 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QLabel>
+#include <QPointer>
+#include <QTimer>
+
+#include "platform/qt/status_announcement.h"
 
 namespace velk::qt {
 namespace {
 
 constexpr char kStatusLine[] = "velkStatusLine";
 
-// Orca speaks a plain label's new name only when the label has the focus,
-// which a label never has; a notification it speaks whenever one shows.
-// Qt 6.4 offers no live region or announcement to AT-SPI, so the status
-// line is a notification that shows anew with each text.
+// The status line is the window's status bar: a reader's command for the
+// status finds it, and reading the window reads its text.
 class StatusLineAccessible final : public QAccessibleWidget {
 public:
-    explicit StatusLineAccessible(QLabel* label) : QAccessibleWidget(label, QAccessible::Notification) {}
+    explicit StatusLineAccessible(QLabel* label) : QAccessibleWidget(label, QAccessible::StatusBar) {}
 
     QString text(QAccessible::Text kind) const override {
         if (kind == QAccessible::Name) return static_cast<const QLabel*>(widget())->text();
@@ -29,6 +31,19 @@ QAccessibleInterface* statusLineFactory(const QString&, QObject* object) {
     return label != nullptr ? new StatusLineAccessible(label) : nullptr;
 }
 
+// The text last announced, and whether an announcement waits for the event
+// loop: the quick stages of an install change the text several times before
+// the loop runs again, and only the text then shown is worth hearing.
+QString announced;
+bool announcing = false;
+
+void announceShownText(const QPointer<QLabel>& label) {
+    announcing = false;
+    if (label.isNull() || label->text() == announced) return;
+    announced = label->text();
+    announce(announced);
+}
+
 }  // namespace
 
 void makeStatusLine(QLabel& label) {
@@ -40,9 +55,12 @@ void makeStatusLine(QLabel& label) {
     label.setProperty(kStatusLine, true);
 }
 
+// From the event loop, so that a reader hears the text that shows when the
+// window next answers it, once, and none that it has already replaced.
 void announceStatus(QLabel& label) {
-    QAccessibleEvent shown(&label, QAccessible::ObjectShow);
-    QAccessible::updateAccessibility(&shown);
+    if (announcing) return;
+    announcing = true;
+    QTimer::singleShot(0, &label, [shown = QPointer<QLabel>(&label)] { announceShownText(shown); });
 }
 
 }  // namespace velk::qt

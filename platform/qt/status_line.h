@@ -4,10 +4,10 @@ class QLabel;
 
 namespace velk::qt {
 
-// A label that screen readers present as a status line, announcing each
-// new text as it is set.
+// A label that screen readers know as the window's status line.
 void makeStatusLine(QLabel& label);
-// After each change of the status line's text.
+// After each change of the status line's text: screen readers hear the text
+// it shows once the event loop runs again, once.
 void announceStatus(QLabel& label);
 
 }  // namespace velk::qt

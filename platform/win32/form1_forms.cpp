@@ -11,11 +11,11 @@
 namespace velk::win32 {
 
 Twip Win32Forms::screenWidth() const {
-    return window_.screenTwipsX(GetSystemMetrics(SM_CXSCREEN));
+    return window_.screenTwipsX(window_.metric(SM_CXSCREEN));
 }
 
 Twip Win32Forms::screenHeight() const {
-    return window_.screenTwipsY(GetSystemMetrics(SM_CYSCREEN));
+    return window_.screenTwipsY(window_.metric(SM_CYSCREEN));
 }
 
 // Resize runs here, inside the call, hidden or not.

@@ -35,6 +35,7 @@
 #include <algorithm>
 
 #include "platform/win32/dialog_font.h"
+#include "platform/win32/live_region.h"
 #include "platform/win32/program_end.h"
 #include "platform/win32/utf.h"
 #include "platform/win32/window_messages.h"
@@ -102,11 +103,10 @@ bool Form1Window::registerClass() {
     windowClass.hInstance = instance_;
     windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
     windowClass.lpszClassName = kClassName;
-    windowClass.hIcon = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(kIconGroup), IMAGE_ICON,
-                                                      GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
-    windowClass.hIconSm = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(kIconGroup), IMAGE_ICON,
-                                                        GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
-                                                        0));
+    windowClass.hIcon = static_cast<HICON>(
+        LoadImageW(instance_, MAKEINTRESOURCEW(kIconGroup), IMAGE_ICON, metric(SM_CXICON), metric(SM_CYICON), 0));
+    windowClass.hIconSm = static_cast<HICON>(
+        LoadImageW(instance_, MAKEINTRESOURCEW(kIconGroup), IMAGE_ICON, metric(SM_CXSMICON), metric(SM_CYSMICON), 0));
     return RegisterClassExW(&windowClass) != 0;
 }
 
@@ -124,13 +124,14 @@ bool Form1Window::create() {
     if (!window_) return false;
     resolutionOf(window_, dpiX_, dpiY_);
     font_ = OwnedFont(dialogFont(dpiY_));
-    return createControls() && fitSurface();
+    if (!createControls()) return false;
+    if (IAccPropServices* services = annotationServices()) markPoliteLiveRegion(*services, control(layout_.statusLine));
+    return fitSurface();
 }
 
 // New area shows the form's back colour until it is painted.
 bool Form1Window::fitSurface() {
-    RECT area{};
-    GetClientRect(window_, &area);
+    const RECT area = clientArea(window_);
     return surface_.resize(area.right, area.bottom, static_cast<COLORREF>(layout_.backColour));
 }
 

@@ -44,6 +44,13 @@ public:
     // line, as is outerSize: each inlined system call costs Setup.exe a call
     // site and a relocation.
     [[gnu::noinline]] static int scaled(int value, int by, int per) { return MulDiv(value, by, per); }
+    [[gnu::noinline]] static int metric(int index) { return GetSystemMetrics(index); }
+    // The client area's size, as right and bottom.
+    [[gnu::noinline]] static RECT clientArea(HWND window) {
+        RECT area{};
+        GetClientRect(window, &area);
+        return area;
+    }
     int pixelsX(int twips) const { return scaled(twips, dpiX_, kTwipsPerInch); }
     int pixelsY(int twips) const { return scaled(twips, dpiY_, kTwipsPerInch); }
     int screenTwipsX(int pixels) const { return scaled(pixels, kTwipsPerInch, dpiX_); }

@@ -43,8 +43,7 @@ LRESULT Form1Window::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_PAINT: paint(); return 0;
         case WM_PRINTCLIENT: {
             // Themed buttons ask for what lies behind their corners.
-            RECT area{};
-            GetClientRect(window_, &area);
+            const RECT area = clientArea(window_);
             surface_.copyTo(reinterpret_cast<HDC>(wParam), 0, 0, 0, 0, area.right, area.bottom);
             return 0;
         }
@@ -85,8 +84,7 @@ void Form1Window::defaultFollowsFocus() {
 // Labels are transparent over the bands: the surface behind a label is put
 // into its own drawing first, so a new text never shows over the old one.
 LRESULT Form1Window::labelColours(HDC dc, HWND label) {
-    RECT area{};
-    GetClientRect(label, &area);
+    const RECT area = clientArea(label);
     POINT origin{0, 0};
     MapWindowPoints(label, window_, &origin, 1);
     surface_.copyTo(dc, 0, 0, origin.x, origin.y, area.right, area.bottom);

@@ -169,6 +169,10 @@ class Desktop:
         deadline = time.monotonic() + timeout
         return all(self._pinger.answered(window, max(0.0, deadline - time.monotonic())) for _ in range(2))
 
+    def ask_to_close(self, window):
+        """The window manager's close of the window, however the user asked for it."""
+        self._pinger.ask_to_close(window)
+
     def answers(self, window, timeout):
         """Whether the window's program answered one ping within timeout seconds."""
         return self._pinger.answered(window, timeout)

@@ -1115,10 +1115,186 @@ def stages_heard_under_wine(run):
                      f"{[line for at, line in probe.lines() if at >= copying][:5]}")
         check(still_copying, "the copy had ended when the copy stage was read: too short to tell")
         check(probe.wait_for("name Done!  100%", timeout=120), "the last stage was not read")
+        # Each stage also raises the live region's change, which Narrator announces.
+        check(probe.wait_for("live Copying Files...  80%", timeout=30, since=copying - 5)
+              or probe.wait_for("live Done!  100%", timeout=30), "no live region change was raised")
         finish_long_copy(run)
     finally:
         probe.close()
     print("name changes read: " + " | ".join(dict.fromkeys(line for _, line in probe.lines())))
+
+
+def ask_to_close(run):
+    """A close of the window from outside, as a task list or a deployment tool
+    asks it: under wine `taskkill` without /F, which posts WM_CLOSE to the
+    program's windows; on Linux the window manager's WM_DELETE_WINDOW."""
+    if run.program.name == "windows":
+        subprocess.run(["wine", "taskkill", "/IM", "Setup.exe"], env=run.program.environment(run.desktop),
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60, check=False)
+    else:
+        run.desktop.ask_to_close(run.window)
+
+
+def close_behind_the_box(run, title, ending):
+    run.launch()
+    run.enter_folder(run.program.folder_text(run.install))
+    run.desktop.key("Return")
+    run.expect_box(title)
+    ask_to_close(run)
+    run.expect_end(ending)
+
+
+def scenario_close_behind_the_completion_box(run):
+    """The install has completed when its box shows: a close then ends it as installed."""
+    close_behind_the_box(run, "Setup", "installed")
+    check(run.installed() == NEW, "velk.exe is not the new program")
+
+
+def scenario_close_behind_the_copy_failure_box(run):
+    """The copy has failed when its box shows: a close then ends it as failed."""
+    os.remove(os.path.join(run.start_folder, "velk.exe"))
+    close_behind_the_box(run, "Error", "failed")
+    check(run.installed() == OLD, "the old program was lost")
+
+
+def press_through_at_spi(run, names, timeout=30):
+    """Presses each named button of the installer's window through AT-SPI, as
+    a screen reader's user does."""
+    import pyatspi  # only the Linux build's scenarios on a bus of their own need it
+    from gi.repository import GLib
+
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        # The registry's news of a program that came since is taken in here.
+        context = GLib.MainContext.default()
+        while context.pending():
+            context.iteration(False)
+        windows = [window for app in pyatspi.Registry.getDesktop(0)
+                   if app is not None and app.get_process_id() == run.process.pid
+                   for window in app if window is not None and window.name == MAIN_TITLE]
+        if windows:
+            buttons = {child.name: child for child in windows[0] if child.getRoleName() == "push button"}
+            for name in names:
+                check(name in buttons, f"no button {name!r} among {sorted(buttons)}")
+                action = buttons[name].queryAction()
+                presses = [i for i in range(action.nActions) if action.getName(i) in ("press", "Press", "click")]
+                check(presses, f"{name} offers no press")
+                action.doAction(presses[0])
+            return
+        time.sleep(0.2)
+    raise Failed("the installer's window never showed in the accessibility tree")
+
+
+def presses_behind(run, folder, title, ending):
+    """While the route's box is up, a press on Install and on Cancel starts
+    nothing: the box alone stays, and its OK ends the route as before."""
+    env = run.desktop.env
+    run.desktop.env = dict(env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1")
+    run.launch()
+    run.desktop.env = env
+    run.enter_folder(folder)
+    run.desktop.key("Return")
+    box = run.expect_box(title)
+    press_through_at_spi(run, ["Install", "Cancel"])
+    check(run.desktop.caught_up(box), "the box's program did not answer")
+    boxes = run.desktop.windows_named("Setup") + run.desktop.windows_named("Error")
+    check(boxes == [box], f"{len(boxes)} boxes after the presses, not the one")
+    check(run.process.poll() is None, "the presses ended the program")
+    run.dismiss(box)
+    if ending:
+        run.expect_end(ending)
+    else:
+        run.expect_running()
+
+
+def scenario_presses_behind_the_completion_box(run):
+    """The box where a press did most harm: a second install behind it. The
+    other boxes are held to the same rule by the core's tests (the accessible
+    tree of a second program on one bus came too late under load here)."""
+    presses_behind(run, run.program.folder_text(run.install), "Setup", "installed")
+
+
+# What Orca says of a stage before its text when it reads the window again,
+# and the word it puts before a notification.
+INTRO_START = "This is a very stripped down install program"
+STAGE_TEXTS = ["Gathering Information... 0%", "Gathering Information... 20%", "Removing Old Files... 40%",
+               "Processing Information... 60%", "Copying Files...  80%", "Done!  100%",
+               "Please reenter the folder name(s)."]
+
+
+def hear_a_route(run, folder, box_title, box_text, ending):
+    """Orca's speech from the start to the end of one route: [utterance]."""
+    check(screen_reader.available(), "Orca and speech-dispatcher's espeak-ng module are not installed")
+    reader = screen_reader.ScreenReader(run.desktop)
+    try:
+        env = run.desktop.env
+        run.desktop.env = reader.env
+        run.launch()
+        run.desktop.env = env
+        run.enter_folder(folder)
+        check(reader.start(), "Orca did not start speaking")
+        check(run.desktop.activate(run.window), f"the installer did not take the focus: {run.desktop.last_seen}")
+        check(reader.wait_until_spoken((INTRO_START,), timeout=30), "Orca never read the window")
+        run.desktop.key("Return")
+        box = run.expect_box(box_title)
+        check(reader.wait_until_spoken((box_text,), timeout=30), f"Orca did not speak the box: {reader.spoken()[-5:]}")
+        run.dismiss(box)
+        if ending:
+            run.expect_end(ending)
+        else:
+            check(reader.wait_until_spoken(("Please reenter the folder name(s).",), timeout=30),
+                  f"Orca did not speak the status after the box: {reader.spoken()[-5:]}")
+            run.expect_running()
+        time.sleep(1)  # what comes late comes within it
+        spoken = reader.spoken()
+        print("Orca spoke: " + " | ".join(spoken))
+        return spoken
+    except Failed:
+        reader.keep_log(run.shots)
+        raise
+    finally:
+        reader.close()
+
+
+def check_heard_once(spoken, box_text, stages, intro_times=1):
+    """Each stage heard is heard once, bare; the box's text once; the introduction as often as given."""
+    intro = sum(INTRO_START in said for said in spoken)
+    check(intro == intro_times, f"the introduction was spoken {intro} times, not {intro_times}")
+    for stage in STAGE_TEXTS:
+        times = sum(stage in said for said in spoken)
+        check(times <= 1, f"{stage!r} was spoken {times} times")
+        for said in spoken:
+            check(stage not in said or said == stage, f"{stage!r} was spoken with more around it: {said!r}")
+    for stage in stages:
+        check(stage in spoken, f"{stage!r} was not spoken on its own")
+    check(sum(box_text in said for said in spoken) == 1, f"the box's text was not spoken once")
+    heard = [said for said in spoken if said in STAGE_TEXTS]
+    check(heard == sorted(heard, key=STAGE_TEXTS.index), f"the stages were spoken out of order: {heard}")
+
+
+def scenario_heard_once_when_installed(run):
+    """A successful install heard through Orca: the copy and the end, each once, bare."""
+    spoken = hear_a_route(run, run.program.folder_text(run.install), "Setup", "Installation completed!", "installed")
+    check_heard_once(spoken, "Installation completed!", ["Copying Files...  80%", "Done!  100%"])
+
+
+def scenario_heard_once_on_copy_failure(run):
+    """The new program missing: the copy heard once, then the error box."""
+    os.remove(os.path.join(run.start_folder, "velk.exe"))
+    spoken = hear_a_route(run, run.program.folder_text(run.install), "Error", "Either file \"velk.exe\"", "failed")
+    check_heard_once(spoken, "Either file \"velk.exe\"", ["Copying Files...  80%"])
+
+
+def scenario_heard_once_on_folder_error(run):
+    """A folder that does not exist: the stage before the box once, the box,
+    and the status that asks again. Orca reads the window again when the
+    box hands the focus back: the introduction twice, once before the box."""
+    spoken = hear_a_route(run, run.program.folder_text(os.path.join(run.root, "nowhere")), "Setup",
+                          "The folder or file does not exist! Please reenter.", None)
+    box = next(i for i, said in enumerate(spoken) if "The folder or file does not exist!" in said)
+    check(sum(INTRO_START in said for said in spoken[:box]) == 1, "the introduction was spoken again before the box")
+    check_heard_once(spoken, "The folder or file does not exist! Please reenter.", ["Please reenter the folder name(s)."],
+                     intro_times=2)
 
 
 SCENARIOS = {name[len("scenario_"):].replace("_", "-"): fn

@@ -66,6 +66,7 @@ class Pinger:
         self._root = self._x11.XDefaultRootWindow(self._display)
         self._protocols = self._x11.XInternAtom(self._display, b"WM_PROTOCOLS", 0)
         self._ping = self._x11.XInternAtom(self._display, b"_NET_WM_PING", 0)
+        self._delete = self._x11.XInternAtom(self._display, b"WM_DELETE_WINDOW", 0)
         self._x11.XSelectInput(self._display, self._root, _STRUCTURE_NOTIFY_MASK | _SUBSTRUCTURE_NOTIFY_MASK)
         self._token = int(time.time()) & 0xFFFFFF
 
@@ -77,6 +78,19 @@ class Pinger:
         if self._display:
             self._x11.XCloseDisplay(self._display)
             self._display = None
+
+    def ask_to_close(self, window):
+        """Asks the window's program to close it, as the window manager does
+        for its close button or a task list's close: WM_DELETE_WINDOW."""
+        event = _Event()
+        event.client.type = _CLIENT_MESSAGE
+        event.client.window = int(window)
+        event.client.message_type = self._protocols
+        event.client.format = 32
+        event.client.data[0] = self._delete
+        event.client.data[1] = 0  # CurrentTime
+        self._x11.XSendEvent(self._display, int(window), 0, 0, ctypes.byref(event))
+        self._x11.XSync(self._display, 0)
 
     def answered(self, window, timeout):
         """Pings the window; whether its program answered within timeout seconds."""

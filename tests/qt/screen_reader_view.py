@@ -32,7 +32,7 @@ STAGES = ["Gathering Information... 0%", "Gathering Information... 20%", "Removi
           "Processing Information... 60%", "Copying Files...  80%", "Done!  100%"]
 # What a screen reader reads, in order: role and name.
 READING_ORDER = [("label", INTRO), ("label", INSTRUCTION), ("text", INSTRUCTION),
-                 ("push button", "Install"), ("push button", "Cancel"), ("notification", "Ready to begin")]
+                 ("push button", "Install"), ("push button", "Cancel"), ("status bar", "Ready to begin")]
 
 
 class Failed(Exception):

@@ -66,7 +66,10 @@ Result MemoryForms::keepAliveWhile(Work& work) {
 }
 
 Result MemoryForms::messageBox(std::string_view prompt, std::string_view title) {
-    return transcript_.record("messageBox", "box [" + std::string(title) + "] " + quoted(std::string(prompt)));
+    if (!transcript_.record("messageBox", "box [" + std::string(title) + "] " + quoted(std::string(prompt))))
+        return false;
+    if (whileBoxIsUp) whileBoxIsUp(prompt);
+    return true;
 }
 
 void MemoryForms::end(Outcome outcome) {

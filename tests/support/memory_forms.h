@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -39,6 +40,9 @@ public:
     [[noreturn]] void end(Outcome outcome) override;
 
     void typeFolder(const std::string& text) { texts_[ControlId::Text1] = text; }
+    // What reaches the window while a box is up, as the box's own loop
+    // delivers it; given the box's prompt.
+    std::function<void(std::string_view prompt)> whileBoxIsUp;
     const std::string& caption(ControlId id) { return texts_[id]; }
     // Boxes drawn by each Resize, in order.
     const std::vector<std::vector<Box>>& paintings() const { return paintings_; }

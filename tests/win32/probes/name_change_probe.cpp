@@ -1,10 +1,11 @@
-// Listens, as a screen reader does, for the name changes of the controls of
-// the window titled on its command line, and asks the control for its new
-// text the way an accessibility proxy does: WM_GETTEXT sent to it with a
-// second's timeout, at the change and then again every quarter second, as a
-// reader refreshing its view. One line per question on stdout, until the
-// window is gone or ten minutes have passed:
+// Listens, as a screen reader does, for the name changes and live region
+// changes of the controls of the window titled on its command line, and asks
+// the control for its new text the way an accessibility proxy does:
+// WM_GETTEXT sent to it with a second's timeout, at the change and then again
+// every quarter second, as a reader refreshing its view. One line per
+// question on stdout, until the window is gone or ten minutes have passed:
 //   name TEXT      the control answered with TEXT
+//   live TEXT      at a live region change, the control answered with TEXT
 //   unanswered     it did not answer within the second
 #include <windows.h>
 
@@ -15,7 +16,7 @@ namespace {
 HWND g_window = nullptr;
 HWND g_changed = nullptr;  // the control whose name changed last
 
-void askName(HWND control) {
+void askName(HWND control, const char* kind = "name") {
     wchar_t text[256] = {};
     DWORD_PTR length = 0;
     if (!SendMessageTimeoutW(control, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 1000,
@@ -24,13 +25,17 @@ void askName(HWND control) {
     } else {
         char utf8[1024] = {};
         WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8, sizeof utf8, nullptr, nullptr);
-        std::printf("name %s\n", utf8);
+        std::printf("%s %s\n", kind, utf8);
     }
     std::fflush(stdout);
 }
 
-void CALLBACK nameChanged(HWINEVENTHOOK, DWORD, HWND control, LONG, LONG, DWORD, DWORD) {
+constexpr DWORD kLiveRegionChanged = 0x8019;  // EVENT_OBJECT_LIVEREGIONCHANGED
+
+void CALLBACK changed(HWINEVENTHOOK, DWORD event, HWND control, LONG, LONG, DWORD, DWORD) {
     if (!control || GetAncestor(control, GA_ROOT) != g_window || control == g_window) return;
+    if (event == kLiveRegionChanged) return askName(control, "live");
+    if (event != EVENT_OBJECT_NAMECHANGE) return;
     g_changed = control;
     askName(control);
 }
@@ -52,8 +57,8 @@ int wmain(int argc, wchar_t** argv) {
     }
     DWORD process = 0;
     GetWindowThreadProcessId(g_window, &process);
-    HWINEVENTHOOK hook = SetWinEventHook(EVENT_OBJECT_NAMECHANGE, EVENT_OBJECT_NAMECHANGE, nullptr, &nameChanged,
-                                         process, 0, WINEVENT_OUTOFCONTEXT);
+    HWINEVENTHOOK hook = SetWinEventHook(EVENT_OBJECT_NAMECHANGE, kLiveRegionChanged, nullptr, &changed, process, 0,
+                                         WINEVENT_OUTOFCONTEXT);
     if (!hook) {
         std::puts("no hook");
         return 1;

@@ -1,0 +1,12 @@
+#pragma once
+#include "platform/forms.h"
+
+namespace velk {
+
+// What a close of the window ends the program with: the user's cancel, until
+// the running install has reached its outcome; from then on, while only its
+// box is left to confirm, that outcome. A deployment tool must never read an
+// install that completed or failed as cancelled.
+void reachOutcome(Forms& form, Outcome outcome);
+
+}  // namespace velk
