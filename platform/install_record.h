@@ -11,8 +11,9 @@ namespace velk {
 // Lines come from one thread at a time. Never deleted through this type.
 class InstallRecord {
 public:
-    // Plain text, UTF-8; a control byte or a byte that is not UTF-8 is kept
-    // as \xNN, so that every event stays one readable line.
+    // Plain UTF-8 text. A control character is written as \xNN, so that
+    // every event stays one readable line, and so is any byte that is no
+    // part of UTF-8 where texts may hold such bytes (names on Linux).
     virtual void line(std::string_view text) = 0;
     // Makes every line so far durable; the end of the run.
     virtual void flush() = 0;

@@ -6,9 +6,11 @@ namespace velk {
 // The install's record as a file of its own for each run, YYYY-MM-DD-N.log
 // in $XDG_STATE_HOME/velk-setup/ (~/.local/state/velk-setup/ when that is
 // not set, empty or not an absolute path), and the same lines on standard
-// error when that is a terminal. The folder velk-setup and every folder made
-// on the way there are made 0700, one name at a time, and entered without
-// following a link; velk-setup must belong to the user running the program.
+// error when that is a terminal. The state folder is walked one name at a
+// time, what exists of it entered as the system resolves a path (it is the
+// user's own setting); velk-setup, and every folder made on the way, is made
+// 0700 and entered without following a link, and velk-setup must belong to
+// the user running the program.
 // The file is made new (0600), exclusively and not through a link, under the
 // first free number of the day: a name taken by anything (a file, a link, a
 // folder) takes the next. Each line goes straight to the file, so a killed
