@@ -1,0 +1,25 @@
+#pragma once
+#include <string_view>
+
+namespace velk {
+
+// What the install tells whoever reads its record afterwards: support, an
+// admin who deployed it, the user attaching it to a bug report. One call,
+// one line; the record stamps each with the time. Writing never fails from
+// the caller's view: a record that could not be opened or written is passed
+// over, and the install goes on and ends exactly as it would without one.
+// Lines come from one thread at a time. Never deleted through this type.
+class InstallRecord {
+public:
+    // Plain UTF-8 text. A control character is written as \xNN, so that
+    // every event stays one readable line, and so is any byte that is no
+    // part of UTF-8 where texts may hold such bytes (names on Linux).
+    virtual void line(std::string_view text) = 0;
+    // Makes every line so far durable; the end of the run.
+    virtual void flush() = 0;
+
+protected:
+    ~InstallRecord() = default;
+};
+
+}  // namespace velk
