@@ -51,7 +51,11 @@ UNICODE_STRING counted(std::wstring_view text) {
 
 std::wstring entryName(std::string_view name) {
     std::wstring wide = wideFromUtf8(name);
-    if (wide.size() > kLongestName || wide.find_first_of(L"\\/:") != std::wstring::npos) wide.clear();
+    // Dots alone are the folder itself or the one above where a file system
+    // keeps them as entries, as FAT does.
+    if (wide.size() > kLongestName || wide.find_first_of(L"\\/:") != std::wstring::npos ||
+        wide.find_first_not_of(L'.') == std::wstring::npos)
+        wide.clear();
     return wide;
 }
 

@@ -11,7 +11,7 @@ namespace velk::win32 {
 // where the Win32 functions take only paths. Each is made at one call site.
 
 // The UTF-8 name as the system takes it, when it is one entry of a folder:
-// nothing that leads out of it or into a stream. Empty otherwise.
+// nothing that leads out of it, up or into a stream. Empty otherwise.
 std::wstring entryName(std::string_view name);
 
 // Opens the entry `name` of `folder` (from entryName; an empty one names

@@ -66,7 +66,7 @@ bool isDirectory(const std::wstring& path) {
 
 // The parts one after the other, made at their joint length at once, so
 // that no string has to grow.
-std::wstring joined(std::wstring_view first, std::wstring_view second = {}) {
+[[gnu::noinline]] std::wstring joined(std::wstring_view first, std::wstring_view second = {}) {
     std::wstring text(first.size() + second.size(), L'\0');
     first.copy(text.data(), first.size());
     second.copy(text.data() + first.size(), second.size());
@@ -242,20 +242,19 @@ HANDLE Win32FileSystem::openSource(std::string_view name) {
 // The held folder's path as the system tells it, a \\?\ path, and the name;
 // empty where the system cannot tell (wine beyond MAX_PATH characters, a
 // share that lets one pass through a folder above but not list it).
-std::wstring Win32FileSystem::restartPath(std::string_view name) const {
-    const std::wstring entry = entryName(name);
+std::wstring Win32FileSystem::restartPath(std::wstring_view entry) const {
     std::wstring path(kLongestPath + 1 + entry.size(), L'\0');
     DWORD length = GetFinalPathNameByHandleW(folder_, path.data(), kLongestPath, FILE_NAME_NORMALIZED);
     if (length == 0 || length >= kLongestPath || entry.empty()) return {};
     if (path[length - 1] != L'\\') path[length++] = L'\\';
-    std::wstring_view(entry).copy(path.data() + length, entry.size());
+    entry.copy(path.data() + length, entry.size());
     path.erase(length + entry.size());
     return path;
 }
 
 // A path there is "\??\" and the DOS path, where ours is "\\?\" and it.
-bool Win32FileSystem::pendingAtRestart(std::string_view name) const {
-    std::wstring path = restartPath(name);
+bool Win32FileSystem::pendingAtRestart(std::wstring_view entry) const {
+    std::wstring path = restartPath(entry);
     if (path.size() < 4) return false;
     path[1] = L'?';
     return listedForRestart(path);
@@ -270,9 +269,10 @@ bool Win32FileSystem::pendingAtRestart(std::string_view name) const {
 FileSystem::Exclusive Win32FileSystem::renameNoReplace(std::string_view from, std::string_view to) {
     ULONG attributes;
     Handle entry(openPlainFile(folder_, from, DELETE, kShareAll, false, attributes));
+    const std::wstring target = entryName(to);
     if (!entry.valid()) return Exclusive::Failed;
-    if (pendingAtRestart(to)) return Exclusive::NameTaken;
-    const NTSTATUS status = renameIn(entry.get(), folder_, entryName(to), false);
+    if (pendingAtRestart(target)) return Exclusive::NameTaken;
+    const NTSTATUS status = renameIn(entry.get(), folder_, target, false);
     return status >= 0 ? Exclusive::Done : nameTaken(status) ? Exclusive::NameTaken : Exclusive::Failed;
 }
 
@@ -364,7 +364,7 @@ Result Win32FileSystem::removeFile(std::string_view name) {
 Result Win32FileSystem::removeAtRestart(std::string_view name) {
     ULONG attributes;
     Handle entry(openPlainFile(folder_, name, 0, kShareAll, false, attributes));
-    const std::wstring path = restartPath(name);
+    const std::wstring path = restartPath(entryName(name));
     return entry.valid() && !path.empty() && MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
 }
 

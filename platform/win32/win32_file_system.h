@@ -48,10 +48,11 @@ private:
     HANDLE openPlainFile(HANDLE folder, std::string_view name, ACCESS_MASK access, ULONG share, bool ownFile,
                          ULONG& attributes);
     HANDLE openSource(std::string_view name);
-    // The path that a removal at the next restart is recorded under, and
-    // whether the system is to remove or rename what has that name then.
-    std::wstring restartPath(std::string_view name) const;
-    bool pendingAtRestart(std::string_view name) const;
+    // The path that a removal at the next restart is recorded under, of an
+    // entry (from entryName) of the held folder, and whether the system is
+    // to remove or rename what has that name then.
+    std::wstring restartPath(std::wstring_view entry) const;
+    bool pendingAtRestart(std::wstring_view entry) const;
     // After a refused call: whether it may be a hold for a moment and there
     // is time left to wait, having paused.
     bool waitedForHold(NTSTATUS status, bool ownFile);

@@ -43,6 +43,8 @@ const ExclusiveCase kRenames[] = {
     {"a directory", "d\\sub", "d\\moved", Exclusive::Failed, nullptr, true},
     {"missing source", "d\\none", "d\\c", Exclusive::Failed, nullptr, false},
     {"missing target folder", "d\\a", "d\\nowhere\\c", Exclusive::Failed, nullptr, true},
+    {"a name that leads up", "d\\a", "d\\..", Exclusive::Failed, nullptr, true},
+    {"a stream of a file", "d\\a", "d\\Vélk ß.exe:stream", Exclusive::Failed, nullptr, true},
     {"fresh name", "d\\a", "d\\Prögramme ß", Exclusive::Done, "A", false},
     {"non-ASCII source", "d\\Vélk ß.exe", "d\\c", Exclusive::Done, "B", false},
 };
@@ -243,6 +245,7 @@ VELK_TEST(sameEntryComparesIdentityNotText) {
         {"one missing", "a", "none", false},
         {"a path for a name", tree.temp.path("d\\a"), "a", false},
         {"a folder", "sub", "sub", false},
+        {"the folder itself", ".", ".", false},
         {"empty texts", "", "", false},
     };
     for (const Case& c : cases) CHECK_EQ(static_cast<bool>(tree.files.sameEntry(c.a, c.b)), c.expected, c.what);
