@@ -307,12 +307,13 @@ FileSystem::Exclusive Win32FileSystem::copyToNew(std::string_view source, std::s
 }
 
 // The name is taken from whatever entry has it, a link included, but never
-// from a folder. Windows refuses the replacement of a read-only file, and of
-// one that another program has open, where wine replaces both: so both are
-// refused here at once, and the caller moves the file aside first, as a
-// running program's, which waits out a hold. Access denied, where an entry
-// had the name, is that entry's refusal (a running program); with the name
-// free, it can only be the moved file's: a scanner's moment.
+// from a folder. Windows refuses to replace a read-only file, or one that
+// another program has open, as access denied; wine replaces both. So a
+// read-only one, and one held without leave to delete it, are refused here
+// at once, and the caller moves the file aside first, as a running
+// program's, which waits out a hold. Access denied, where an entry had the
+// name, is that entry's refusal; with the name free, it can only be the
+// moved file's: a scanner's moment.
 Result Win32FileSystem::replace(std::string_view from, std::string_view to) {
     const std::wstring target = entryName(to);
     HANDLE existing;
