@@ -1,11 +1,12 @@
 #include "platform/win32/win32_file_system.h"
 
 #include <windows.h>
-#include <winternl.h>
 
 #include <string_view>
 
+#include "platform/win32/file_answers.h"
 #include "platform/win32/file_copy.h"
+#include "platform/win32/native_file.h"
 #include "platform/win32/utf.h"
 
 namespace velk::win32 {
@@ -32,12 +33,25 @@ public:
         handle_ = INVALID_HANDLE_VALUE;
         return closed;
     }
+    // The handle, to be closed by whoever takes it.
+    HANDLE release() {
+        const HANDLE handle = handle_;
+        handle_ = INVALID_HANDLE_VALUE;
+        return handle;
+    }
 
 private:
     HANDLE handle_;
 };
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+// The entry itself: a reparse point opened rather than followed, a folder refused.
+constexpr ULONG kFileItself = FILE_OPEN_REPARSE_POINT | FILE_NON_DIRECTORY_FILE;
+// Each path is asked for in one call, into room for the longest that
+// Windows takes, 32,767 characters and the terminating one.
+constexpr DWORD kLongestPath = 32768;
+// No attributes of a plain file are all of them.
+constexpr ULONG kNoPlainFile = INVALID_FILE_ATTRIBUTES;
 
 // A name that does not convert names no file; an empty one never reaches Windows.
 bool toWide(const std::string& path, std::wstring& wide) {
@@ -45,88 +59,23 @@ bool toWide(const std::string& path, std::wstring& wide) {
     return !wide.empty();
 }
 
-// Out of line, as each helper that more than one place calls: every inlined
-// call of an import costs Setup.exe a relocation.
-[[gnu::noinline]] bool isDirectory(const std::wstring& path) {
+bool isDirectory(const std::wstring& path) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-[[gnu::noinline]] bool nameTaken() {
-    const DWORD error = GetLastError();
-    return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
-}
-
 // The parts one after the other, made at their joint length at once, so
 // that no string has to grow.
-std::wstring joined(std::wstring_view first, std::wstring_view second = {}) {
+[[gnu::noinline]] std::wstring joined(std::wstring_view first, std::wstring_view second = {}) {
     std::wstring text(first.size() + second.size(), L'\0');
     first.copy(text.data(), first.size());
     second.copy(text.data() + first.size(), second.size());
     return text;
 }
 
-// Every file and folder is opened here, at one call site of the import.
-[[gnu::noinline]] HANDLE openFile(const wchar_t* path, DWORD access, DWORD share, DWORD disposition, DWORD flags) {
-    return CreateFileW(path, access, share, nullptr, disposition, flags, nullptr);
-}
-
-// Every rename at one call site of the import.
-[[gnu::noinline]] bool moveFile(const std::wstring& from, const wchar_t* to, DWORD flags) {
-    return MoveFileExW(from.c_str(), to, flags);
-}
-
-// The entry itself, never what a link there points to.
-HANDLE openEntry(const std::wstring& path, DWORD access) {
-    return openFile(path.c_str(), access, kShareAll, OPEN_EXISTING,
-                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT);
-}
-
-// An entry opened that is no plain file, closed: as no file of that name,
-// which no wait changes.
-[[gnu::noinline]] HANDLE noPlainFile(HANDLE entry) {
-    closeHandle(entry);
-    SetLastError(ERROR_FILE_NOT_FOUND);
-    return INVALID_HANDLE_VALUE;
-}
-
-// Wine's GetFinalPathNameByHandleW asks for the object's name, "\\??\\" and
-// the DOS path, into a buffer of MAX_PATH characters, and fails beyond; asked
-// for here at the most a name can hold, it is the same path. Windows answers
-// every length above and names the volume's device here instead.
-std::wstring longFinalPathOf(HANDLE handle) {
-    std::wstring buffer(32768 + sizeof(OBJECT_NAME_INFORMATION), L'\0');
-    auto* name = reinterpret_cast<OBJECT_NAME_INFORMATION*>(buffer.data());
-    if (NtQueryObject(handle, ObjectNameInformation, name, static_cast<ULONG>(buffer.size() * sizeof(wchar_t)),
-                      nullptr) < 0)
-        return {};
-    const std::wstring_view found(name->Name.Buffer, name->Name.Length / sizeof(wchar_t));
-    if (found.rfind(L"\\??\\", 0) != 0) return {};
-    return joined(L"\\\\?\\", found.substr(4));
-}
-
-std::wstring finalPathOf(HANDLE handle) {
-    const DWORD needed = GetFinalPathNameByHandleW(handle, nullptr, 0, FILE_NAME_NORMALIZED);
-    if (needed == 0) return longFinalPathOf(handle);
-    std::wstring path(needed, L'\0');
-    const DWORD length = GetFinalPathNameByHandleW(handle, path.data(), needed, FILE_NAME_NORMALIZED);
-    path.erase(length < needed ? length : 0);
-    return path;
-}
-
-// With a final backslash, so that a name can follow.
-std::wstring folderPathOf(HANDLE folder) {
-    std::wstring path = finalPathOf(folder);
-    if (!path.empty() && path.back() != L'\\') path = joined(path, L"\\");
-    return path;
-}
-
-// A name is one entry: nothing that could lead out of the folder.
-bool entryPath(const std::wstring& folder, std::string_view name, std::wstring& path) {
-    const std::wstring wide = wideFromUtf8(name);
-    if (folder.empty() || wide.empty() || wide.find_first_of(L"\\/:") != std::wstring::npos) return false;
-    path = joined(folder, wide);
-    return true;
+// Every folder opened by its path, at one call site of the import.
+[[gnu::noinline]] HANDLE openFolder(const wchar_t* path, DWORD access, DWORD share) {
+    return CreateFileW(path, access, share, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
 // A full path in the form that no length limit applies to: a drive's path
@@ -137,18 +86,42 @@ std::wstring longForm(const std::wstring& full) {
     return joined(L"\\\\?\\UNC", std::wstring_view(full).substr(1));
 }
 
-// Whether the open entry is a plain file whose final path is the one given.
-// Windows marks a link as a reparse point; wine opens a Unix link as the file
-// it names instead, which shows only in where the handle really is: in
-// another folder, or under another name.
-bool isPlainFileAt(HANDLE entry, const std::wstring& expected) {
+// Windows marks a link as a reparse point; wine opens a Unix link as the
+// file it names instead, which shows only in the name that the system gives
+// what was opened: that of another folder, or another name. Where the system
+// names either the entry or its folder not, the mark alone decides.
+bool namedAsOpened(HANDLE entry, HANDLE folder, std::wstring_view name) {
+    std::wstring room(2 * kNameRoom, L'\0');
+    const std::wstring_view actual = objectName(entry, room.data());
+    std::wstring_view place = objectName(folder, room.data() + kNameRoom);
+    if (actual.empty() || place.empty()) return true;
+    if (place.back() == L'\\') place.remove_suffix(1);
+    const std::size_t split = place.size();
+    return actual.size() == split + 1 + name.size() && actual[split] == L'\\' &&
+           sameText({actual.data(), split}, place) && sameText({actual.data() + split + 1, name.size()}, name);
+}
+
+[[gnu::noinline]] DWORD attributesOf(HANDLE entry, DWORD& reparseTag) {
     FILE_ATTRIBUTE_TAG_INFO tag{};
-    if (!GetFileInformationByHandleEx(entry, FileAttributeTagInfo, &tag, sizeof tag) ||
-        (tag.FileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
-        return false;
-    const std::wstring actual = finalPathOf(entry);
-    return !actual.empty() && CompareStringOrdinal(expected.c_str(), static_cast<int>(expected.size()), actual.c_str(),
-                                                   static_cast<int>(actual.size()), TRUE) == CSTR_EQUAL;
+    if (!GetFileInformationByHandleEx(entry, FileAttributeTagInfo, &tag, sizeof tag)) return kNoPlainFile;
+    reparseTag = tag.ReparseTag;
+    return tag.FileAttributes;
+}
+
+// The attributes of the entry opened as `name` of `folder` when it is a
+// plain file there, else kNoPlainFile: no folder, and no link.
+ULONG plainFileAttributes(HANDLE entry, HANDLE folder, std::wstring_view name) {
+    DWORD tag = 0;
+    const DWORD attributes = attributesOf(entry, tag);
+    const bool link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) && namesAnotherEntry(tag);
+    return attributes == kNoPlainFile || (attributes & FILE_ATTRIBUTE_DIRECTORY) || link ||
+                   !namedAsOpened(entry, folder, name)
+               ? kNoPlainFile
+               : attributes;
+}
+
+[[gnu::noinline]] bool fileIdOf(HANDLE file, FileId& id) {
+    return GetFileInformationByHandleEx(file, kFileIdInfo, &id, sizeof id);
 }
 
 struct FileState {
@@ -173,12 +146,6 @@ bool unchanged(HANDLE file, const FileState& opened) {
            now.written.dwHighDateTime == opened.written.dwHighDateTime;
 }
 
-bool setDeleteOnClose(HANDLE file, bool remove) {
-    FILE_DISPOSITION_INFO disposition{};
-    disposition.DeleteFile = remove;
-    return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
-}
-
 }  // namespace
 
 Win32FileSystem::~Win32FileSystem() {
@@ -189,8 +156,7 @@ Win32FileSystem::~Win32FileSystem() {
 
 // Shared in every way, and as the link it may be reached through leads.
 Result Win32FileSystem::holdStartFolder() {
-    if (start_ == INVALID_HANDLE_VALUE)
-        start_ = openFile(L".", 0, kShareAll, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
+    if (start_ == INVALID_HANDLE_VALUE) start_ = openFolder(L".", 0, kShareAll);
     return start_ != INVALID_HANDLE_VALUE;
 }
 
@@ -199,20 +165,18 @@ Result Win32FileSystem::holdStartFolder() {
 // faults or spins at the program's end. Without FILE_SHARE_DELETE nobody may
 // rename or remove it from here on; reading it shares everything else, so
 // the user's programs go on. A device name (NUL, CON) is no folder, though
-// wine opens it as one.
+// wine opens it as one. The text is the one thing taken as a path.
 Result Win32FileSystem::changeDirectory(const std::string& folder) {
     std::wstring wide;
     if (!toWide(folder, wide)) return false;
-    const DWORD needed = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-    if (needed == 0) return false;
-    std::wstring full(needed, L'\0');
-    const DWORD length = GetFullPathNameW(wide.c_str(), needed, full.data(), nullptr);
-    if (length == 0 || length >= needed) return false;
+    std::wstring full(kLongestPath, L'\0');
+    const DWORD length = GetFullPathNameW(wide.c_str(), kLongestPath, full.data(), nullptr);
+    if (length == 0 || length >= kLongestPath) return false;
     full.erase(length);
     const std::wstring path = longForm(full);
     if (!isDirectory(path)) return false;
-    HANDLE opened = openFile(path.c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE | SYNCHRONIZE,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
+    HANDLE opened = openFolder(path.c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE | SYNCHRONIZE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE);
     if (opened == INVALID_HANDLE_VALUE) return false;
     closeHandle(changed_);
     changed_ = opened;
@@ -224,138 +188,196 @@ Result Win32FileSystem::returnToStartFolder() {
     return start_ != INVALID_HANDLE_VALUE;
 }
 
-// Names are joined to where the handle really is.
+// Every name from here on is looked up through this handle.
 Result Win32FileSystem::holdFolder() {
     if (changed_ == INVALID_HANDLE_VALUE) return false;
     closeHandle(folder_);
     folder_ = changed_;
     changed_ = INVALID_HANDLE_VALUE;
-    path_ = folderPathOf(folder_);
     wait_ = HeldFileWait();
-    return !path_.empty();
+    return true;
 }
 
 // Another program has the file open without the sharing that the call
-// needs: a scanner, an indexer, a download being finished. A replace over a
-// file held so is refused as access denied, as a refusal is; the move aside
-// that follows it then meets the hold as a sharing violation and waits. The
-// last error stays the call's.
-bool Win32FileSystem::waitedForHold() {
-    const DWORD error = GetLastError();
-    const unsigned pause = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ? wait_.nextPause() : 0;
+// needs (a scanner, an indexer, a download being finished), or a scanner
+// denies a file of the program's own for a moment (heldForAMoment).
+bool Win32FileSystem::waitedForHold(NTSTATUS status, bool ownFile) {
+    const unsigned pause = heldForAMoment(status, ownFile) ? wait_.nextPause() : 0;
     if (pause > 0) Sleep(pause);
     return pause > 0;
 }
 
-bool Win32FileSystem::inFolder(std::string_view name, std::wstring& path) const {
-    return folder_ != INVALID_HANDLE_VALUE && entryPath(path_, name, path);
+HANDLE Win32FileSystem::openPlainFile(HANDLE folder, std::string_view name, ACCESS_MASK access, ULONG share,
+                                      bool ownFile, ULONG& attributes) {
+    const std::wstring wide = entryName(name);
+    HANDLE entry;
+    NTSTATUS status;
+    while ((status = openIn(folder, wide, access, share, FILE_OPEN, kFileItself, entry)) < 0)
+        if (!waitedForHold(status, ownFile)) return INVALID_HANDLE_VALUE;
+    attributes = plainFileAttributes(entry, folder, wide);
+    if (attributes != kNoPlainFile) return entry;
+    closeHandle(entry);
+    return INVALID_HANDLE_VALUE;
 }
 
-// The entry itself, opened with the access given, when it is a plain file
-// under that name in the held folder.
-HANDLE Win32FileSystem::openPlainFile(std::string_view name, DWORD access, std::wstring& path) const {
-    if (!inFolder(name, path)) return INVALID_HANDLE_VALUE;
-    HANDLE entry = openEntry(path, access);
-    return entry != INVALID_HANDLE_VALUE && !isPlainFileAt(entry, path) ? noPlainFile(entry) : entry;
+// The start folder's entry, shared for reading only, so that no other
+// program may change it while it is copied. A reparse point that is no link
+// (a cloud file's placeholder, a deduplicated or compressed file) is read
+// through the tag's owner, which serves its data, as opened without
+// FILE_OPEN_REPARSE_POINT: read as itself, it may give what is on disk, a
+// stub. That second opening is taken only when it is the very file judged.
+HANDLE Win32FileSystem::openSource(std::string_view name) {
+    ULONG attributes;
+    Handle judged(openPlainFile(start_, name, GENERIC_READ, FILE_SHARE_READ, false, attributes));
+    if (!judged.valid() || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return judged.release();
+    HANDLE served;
+    if (openIn(start_, entryName(name), GENERIC_READ, FILE_SHARE_READ, FILE_OPEN, FILE_NON_DIRECTORY_FILE, served) < 0)
+        return INVALID_HANDLE_VALUE;
+    FileId one{}, other{};
+    if (fileIdOf(judged.get(), one) && fileIdOf(served, other) && sameFile(one, other)) return served;
+    closeHandle(served);
+    return INVALID_HANDLE_VALUE;
 }
 
-// The start folder's entry itself, where the folder is now, when it is a
-// plain file there: a link is never read. Windows marks one as a reparse
-// point; wine opens a Unix link as the file it names, which shows in the
-// final path.
-HANDLE Win32FileSystem::openSource(std::string_view name, DWORD access, DWORD share, std::wstring& path) const {
-    if (start_ == INVALID_HANDLE_VALUE || !entryPath(folderPathOf(start_), name, path)) return INVALID_HANDLE_VALUE;
-    HANDLE entry = openFile(path.c_str(), access, share, OPEN_EXISTING,
-                            FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT);
-    return entry != INVALID_HANDLE_VALUE && !isPlainFileAt(entry, path) ? noPlainFile(entry) : entry;
+// The held folder's path as the system tells it, a \\?\ path, and the name;
+// empty where the system cannot tell (wine beyond MAX_PATH characters, a
+// share that lets one pass through a folder above but not list it).
+std::wstring Win32FileSystem::restartPath(std::wstring_view entry) const {
+    std::wstring path(kLongestPath + 1 + entry.size(), L'\0');
+    DWORD length = GetFinalPathNameByHandleW(folder_, path.data(), kLongestPath, FILE_NAME_NORMALIZED);
+    if (length == 0 || length >= kLongestPath || entry.empty()) return {};
+    if (path[length - 1] != L'\\') path[length++] = L'\\';
+    entry.copy(path.data() + length, entry.size());
+    path.erase(length + entry.size());
+    return path;
 }
 
+// A path there is "\??\" and the DOS path, where ours is "\\?\" and it.
+bool Win32FileSystem::pendingAtRestart(std::wstring_view entry) const {
+    std::wstring path = restartPath(entry);
+    if (path.size() < 4) return false;
+    path[1] = L'?';
+    return listedForRestart(path);
+}
+
+// Without replacing: an existing target makes the rename fail. So does a
+// name that the system is to remove or rename at the next restart: whatever
+// had it then would go, such as the old program moved aside by a run killed
+// before its copy took velk.exe's name. A rename is never refused for a
+// running program, and its source may be velk.exe: access denied here is
+// not waited for.
 FileSystem::Exclusive Win32FileSystem::renameNoReplace(std::string_view from, std::string_view to) {
-    std::wstring source, target;
-    // Held open, sharing everything, so that the entry checked is the one moved.
-    Handle entry(openPlainFile(from, 0, source));
-    if (!entry.valid() || !inFolder(to, target)) return Exclusive::Failed;
-    // Without MOVEFILE_REPLACE_EXISTING an existing target makes the move fail.
-    while (!moveFile(source, target.c_str(), MOVEFILE_WRITE_THROUGH))
-        if (!waitedForHold()) return nameTaken() ? Exclusive::NameTaken : Exclusive::Failed;
-    return Exclusive::Done;
+    ULONG attributes;
+    Handle entry(openPlainFile(folder_, from, DELETE, kShareAll, false, attributes));
+    const std::wstring target = entryName(to);
+    if (!entry.valid()) return Exclusive::Failed;
+    if (pendingAtRestart(target)) return Exclusive::NameTaken;
+    const NTSTATUS status = renameIn(entry.get(), folder_, target, false);
+    return status >= 0 ? Exclusive::Done : nameTaken(status) ? Exclusive::NameTaken : Exclusive::Failed;
 }
 
 // The new file is marked for deletion while it is written, so that the system
 // discards it if the process dies; the mark goes only once it is complete.
-// The source is shared for reading only, so that no other program may change
-// it meanwhile; what changes it all the same shows in its size or its time,
-// and a copy miscounted on the way shows in the copy's own size.
-// The new file takes the folder's inherited security, as any new file there.
+// What changes the source meanwhile shows in its size or its time, and a
+// copy miscounted on the way shows in the copy's own size. The new file
+// takes the folder's inherited security, as any new file there, and none of
+// the old one's attributes: read-only on Windows is no permission (the
+// security is), and would send every later upgrade the way of a running
+// program's, the old file moved aside.
 FileSystem::Exclusive Win32FileSystem::copyToNew(std::string_view source, std::string_view to, std::string_view) {
-    std::wstring from, target;
-    if (!inFolder(to, target)) return Exclusive::Failed;
-    HANDLE opening;
-    while ((opening = openSource(source, GENERIC_READ, FILE_SHARE_READ, from)) == INVALID_HANDLE_VALUE)
-        if (from.empty() || !waitedForHold()) return Exclusive::Failed;
-    Handle input(opening);
+    Handle input(openSource(source));
     FileState opened{}, written{};
     if (!input.valid() || GetFileType(input.get()) != FILE_TYPE_DISK || !stateOf(input.get(), opened))
         return Exclusive::Failed;
-    // CREATE_NEW refuses any existing name; opening the reparse point itself
-    // means a link there counts as taken instead of being written through.
-    Handle output(openFile(target.c_str(), GENERIC_WRITE | DELETE, 0, CREATE_NEW,
-                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT));
-    if (!output.valid()) return nameTaken() ? Exclusive::NameTaken : Exclusive::Failed;
-    if (!setDeleteOnClose(output.get(), true)) return Exclusive::Failed;
+    // A link at the name counts as taken instead of being written through.
+    HANDLE created;
+    const NTSTATUS status = openIn(folder_, entryName(to), GENERIC_WRITE | DELETE, 0, FILE_CREATE,
+                                   FILE_OPEN_REPARSE_POINT | FILE_NON_DIRECTORY_FILE, created);
+    if (status < 0) return nameTaken(status) ? Exclusive::NameTaken : Exclusive::Failed;
+    Handle output(created);
+    if (markForRemoval(output.get(), true) < 0) return Exclusive::Failed;
     const bool copied = copyContents(input.get(), output.get(), opened.size.QuadPart) &&
                         unchanged(input.get(), opened) && FlushFileBuffers(output.get()) &&
                         stateOf(output.get(), written) && written.size.QuadPart == opened.size.QuadPart &&
-                        setDeleteOnClose(output.get(), false);
+                        markForRemoval(output.get(), false) >= 0;
     const bool closed = output.close();
     if (copied && closed) return Exclusive::Done;
-    if (copied) DeleteFileW(target.c_str());  // no longer marked, yet not complete
+    if (copied) static_cast<void>(removeFile(to));  // no longer marked, yet not complete; else the next run clears it
     return Exclusive::Failed;
 }
 
-// The file that took the name must be in the held folder, under that name.
+// The name is taken from whatever entry has it, a link included, but never
+// from a folder. Windows refuses to replace a read-only file, or one that
+// another program has open, as access denied; wine replaces both. So a
+// read-only one, and one held without leave to delete it, are refused here
+// at once, and the caller moves the file aside first, as a running
+// program's, which waits out a hold. Access denied, where an entry had the
+// name, is that entry's refusal; with the name free, it can only be the
+// moved file's: a scanner's moment.
 Result Win32FileSystem::replace(std::string_view from, std::string_view to) {
-    std::wstring source, target;
-    if (!inFolder(from, source) || !inFolder(to, target) || isDirectory(target)) return false;
-    while (!moveFile(source, target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        if (!waitedForHold()) return false;
-    Handle entry(openEntry(target, 0));
-    return entry.valid() && isPlainFileAt(entry.get(), target);
+    const std::wstring target = entryName(to);
+    HANDLE existing;
+    const NTSTATUS found = openIn(folder_, target, DELETE, kShareAll, FILE_OPEN, FILE_OPEN_REPARSE_POINT, existing);
+    if (found >= 0) {
+        DWORD tag;
+        const DWORD attributes = attributesOf(existing, tag);
+        closeHandle(existing);
+        if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) return false;
+    } else if (found != kStatusObjectNameNotFound) {
+        return false;
+    }
+    ULONG attributes;
+    Handle entry(openPlainFile(folder_, from, DELETE | GENERIC_WRITE, kShareAll, true, attributes));
+    if (!entry.valid()) return false;
+    NTSTATUS status;
+    while ((status = renameIn(entry.get(), folder_, target, true)) < 0)
+        if (!waitedForHold(status, found < 0)) return false;
+    renameFlushed_ = FlushFileBuffers(entry.get());
+    return true;
 }
 
-// Every rename was written through as it was made.
+// What is durable on Windows: the new file's data, flushed as it was
+// copied, and then its metadata, its new name included, flushed through its
+// own handle right after it took the name, with the disk's cache (replace).
+// A flush that failed is the copy failure, as the folder's is on Linux.
 Result Win32FileSystem::flushFolder() {
-    return folder_ != INVALID_HANDLE_VALUE;
+    return folder_ != INVALID_HANDLE_VALUE && renameFlushed_;
 }
 
-// Through a handle on the entry itself: wine's DeleteFileW on a Unix link
-// removes the file that the link names.
+// The install removes only its own scratch files: access denied is a
+// scanner's, for a moment. A read-only one, the backup of a read-only old
+// velk.exe, first loses its attributes, for which Windows would refuse.
 Result Win32FileSystem::removeFile(std::string_view name) {
-    std::wstring path;
-    HANDLE opened;
-    while ((opened = openPlainFile(name, DELETE, path)) == INVALID_HANDLE_VALUE)
-        if (path.empty() || !waitedForHold()) return false;
-    Handle entry(opened);
-    return setDeleteOnClose(entry.get(), true) && entry.close();
+    ULONG attributes;
+    Handle entry(openPlainFile(folder_, name, DELETE | FILE_WRITE_ATTRIBUTES, kShareAll, true, attributes));
+    if (!entry.valid()) return false;
+    // A failure shows as the removal's.
+    if (attributes & FILE_ATTRIBUTE_READONLY) static_cast<void>(setAttributes(entry.get(), FILE_ATTRIBUTE_NORMAL));
+    NTSTATUS status;
+    while ((status = removeOnClose(entry.get())) < 0)
+        if (!waitedForHold(status, true)) return false;
+    return entry.close();
 }
 
-// The program runs elevated, as MOVEFILE_DELAY_UNTIL_REBOOT requires.
+// The system records the path and removes what has it when it next starts,
+// long after any handle: the one step that names a path. The program runs
+// elevated, as MOVEFILE_DELAY_UNTIL_REBOOT requires.
 Result Win32FileSystem::removeAtRestart(std::string_view name) {
-    std::wstring path;
-    Handle entry(openPlainFile(name, 0, path));
-    return entry.valid() && moveFile(path, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+    ULONG attributes;
+    Handle entry(openPlainFile(folder_, name, 0, kShareAll, false, attributes));
+    const std::wstring path = restartPath(entryName(name));
+    return entry.valid() && !path.empty() && MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
 }
 
 // Both must be plain files at their names: wine opens a Unix link as the file
 // it names, which would make a link to the source look like the source.
 Result Win32FileSystem::sameEntry(std::string_view source, std::string_view name) {
-    std::wstring from, path;
-    Handle one(openSource(source, 0, kShareAll, from)), other(openPlainFile(name, 0, path));
-    BY_HANDLE_FILE_INFORMATION oneInfo{}, otherInfo{};
-    return one.valid() && other.valid() && GetFileInformationByHandle(one.get(), &oneInfo) &&
-           GetFileInformationByHandle(other.get(), &otherInfo) &&
-           oneInfo.dwVolumeSerialNumber == otherInfo.dwVolumeSerialNumber &&
-           oneInfo.nFileIndexHigh == otherInfo.nFileIndexHigh && oneInfo.nFileIndexLow == otherInfo.nFileIndexLow;
+    ULONG attributes;
+    Handle one(openPlainFile(start_, source, 0, kShareAll, false, attributes)),
+        other(openPlainFile(folder_, name, 0, kShareAll, false, attributes));
+    FileId oneId{}, otherId{};
+    return one.valid() && other.valid() && fileIdOf(one.get(), oneId) && fileIdOf(other.get(), otherId) &&
+           sameFile(oneId, otherId);
 }
 
 }  // namespace velk::win32

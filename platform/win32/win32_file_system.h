@@ -1,5 +1,6 @@
 #pragma once
 #include <windows.h>
+#include <winternl.h>
 
 #include <string>
 
@@ -8,15 +9,16 @@
 
 namespace velk::win32 {
 
-// The install's primitives on the wide Windows file functions. The held
-// folder is a handle that refuses others the right to delete, so that the
-// folder cannot be renamed or replaced while it is held; the start folder is
-// a handle that shares everything. Names are joined to a handle's final path,
-// taken anew for the start folder at each use since the user may rename it,
-// and each entry acted on is checked to be there. The working directory is
-// never changed: a relative folder text resolves in the start folder that
-// way, and a folder longer than a working directory may be is taken whole,
-// as a \\?\ path.
+// The install's primitives on Windows. The held folder is a handle that
+// refuses others the right to delete, so that the folder cannot be renamed
+// or replaced while it is held; the start folder is a handle that shares
+// everything. Every entry is reached through the handle of its folder
+// (native_file.h: opened, renamed and removed relative to it), never through
+// a path, so a step needs no path of the folder and cannot land elsewhere;
+// only a removal at the next restart names a path, as the system records
+// it. The working directory is never changed: a relative folder text
+// resolves in the start folder that way, and a folder longer than a
+// working directory may be is taken whole, as a \\?\ path.
 class Win32FileSystem final : public FileSystem {
 public:
     Win32FileSystem() = default;
@@ -41,17 +43,24 @@ public:
     unsigned waitedForHeldFiles() const { return wait_.spent(); }
 
 private:
-    bool inFolder(std::string_view name, std::wstring& path) const;
-    HANDLE openPlainFile(std::string_view name, DWORD access, std::wstring& path) const;
-    HANDLE openSource(std::string_view name, DWORD access, DWORD share, std::wstring& path) const;
-    // After a failed call: whether another program holds the file for a
-    // moment and there is time left to wait, having paused.
-    bool waitedForHold();
+    // The plain file `name` of `folder` (no folder, no link), opened itself;
+    // waits while another program holds it, as far as heldForAMoment says.
+    HANDLE openPlainFile(HANDLE folder, std::string_view name, ACCESS_MASK access, ULONG share, bool ownFile,
+                         ULONG& attributes);
+    HANDLE openSource(std::string_view name);
+    // The path that a removal at the next restart is recorded under, of an
+    // entry (from entryName) of the held folder, and whether the system is
+    // to remove or rename what has that name then.
+    std::wstring restartPath(std::wstring_view entry) const;
+    bool pendingAtRestart(std::wstring_view entry) const;
+    // After a refused call: whether it may be a hold for a moment and there
+    // is time left to wait, having paused.
+    bool waitedForHold(NTSTATUS status, bool ownFile);
 
     HANDLE start_ = INVALID_HANDLE_VALUE;
     HANDLE changed_ = INVALID_HANDLE_VALUE;  // the folder of the last change, until it is held
     HANDLE folder_ = INVALID_HANDLE_VALUE;
-    std::wstring path_;  // where the handle really is, with a final backslash
+    bool renameFlushed_ = true;  // whether the file that took a name last was flushed after
     HeldFileWait wait_;
 };
 

@@ -165,5 +165,65 @@ VELK_TEST(badFolderIsAFolderErrorAndTouchesNothing) {
     }
 }
 
+bool readOnly(const TempFolder& temp, const std::string& file) {
+    const DWORD attributes = GetFileAttributesW(wide(temp.path(file)).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+}
+
+// A read-only old velk.exe (copied from a disc, or set so by a deployment
+// tool), which Windows will not replace: it is moved aside first, and its
+// backup loses the attribute so that it can be removed. The new velk.exe
+// takes none of it: on Windows read-only is no permission, the folder's
+// security is.
+VELK_TEST(readOnlyOldProgramIsReplacedAndItsBackupRemoved) {
+    const struct {
+        const char* what;
+        const char* readOnly;  // under the temporary root
+        bool leftoverBackup;
+    } cases[] = {
+        {"the old velk.exe", "Velk\\velk.exe", false},
+        {"a killed run's backup beside it", "Velk\\velk.exe.setup-old", true},
+        {"both", "Velk\\velk.exe", true},
+    };
+    for (const auto& c : cases) {
+        TempFolder temp;
+        if (!CHECK(prepare(temp, {"Velk"}) && (!c.leftoverBackup || temp.file("Velk\\velk.exe.setup-old", kOld)) &&
+                       SetFileAttributesW(wide(temp.path(c.readOnly)).c_str(), FILE_ATTRIBUTE_READONLY),
+                   c.what))
+            return;
+        ThreadForms form(temp.path("Velk\\"));
+        win32::Win32FileSystem files;
+        if (!CHECK(form.pressInstall(files), c.what)) return;
+        CHECK_EQ(form.lastBoxTitle(), std::string("Setup"), c.what);
+        CHECK_EQ(temp.contentOf("Velk\\velk.exe"), kNew, c.what);
+        CHECK_EQ(temp.namesIn("Velk"), std::vector<std::wstring>{L"velk.exe"}, c.what);
+        CHECK(!readOnly(temp, "Velk\\velk.exe"), c.what);
+    }
+}
+
+// A scratch name deleted while another program still holds it (a scanner
+// reading a killed run's copy) stays taken until that program lets go: the
+// copy takes the next scratch name, and nothing is left once it lets go.
+VELK_TEST(scratchNameDeletedWhileHeldIsPassedOver) {
+    TempFolder temp;
+    if (!CHECK(prepare(temp, {"Velk"}) && temp.file("Velk\\velk.exe.setup-new", "a killed run's copy"), "")) return;
+    HANDLE holder = CreateFileW(wide(temp.path("Velk\\velk.exe.setup-new")).c_str(), DELETE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    if (!CHECK(holder != INVALID_HANDLE_VALUE &&
+                   SetFileInformationByHandle(holder, FileDispositionInfo, &disposition, sizeof disposition),
+               "could not delete the held copy"))
+        return;
+    ThreadForms form(temp.path("Velk\\"));
+    win32::Win32FileSystem files;
+    const bool pressed = form.pressInstall(files);
+    CloseHandle(holder);
+    if (!CHECK(pressed, "")) return;
+    CHECK_EQ(form.lastBoxTitle(), std::string("Setup"), "");
+    CHECK_EQ(temp.contentOf("Velk\\velk.exe"), kNew, "");
+    CHECK_EQ(temp.namesIn("Velk"), std::vector<std::wstring>{L"velk.exe"}, "");
+}
+
 }  // namespace
 }  // namespace velk::wintest

@@ -1,5 +1,8 @@
 // Win32FileSystem's primitives on their own, against real folders.
+#include <windows.h>
+
 #include <string>
+#include <vector>
 
 #include "platform/win32/win32_file_system.h"
 #include "tests/win32/fs/check.h"
@@ -40,6 +43,8 @@ const ExclusiveCase kRenames[] = {
     {"a directory", "d\\sub", "d\\moved", Exclusive::Failed, nullptr, true},
     {"missing source", "d\\none", "d\\c", Exclusive::Failed, nullptr, false},
     {"missing target folder", "d\\a", "d\\nowhere\\c", Exclusive::Failed, nullptr, true},
+    {"a name that leads up", "d\\a", "d\\..", Exclusive::Failed, nullptr, true},
+    {"a stream of a file", "d\\a", "d\\Vélk ß.exe:stream", Exclusive::Failed, nullptr, true},
     {"fresh name", "d\\a", "d\\Prögramme ß", Exclusive::Done, "A", false},
     {"non-ASCII source", "d\\Vélk ß.exe", "d\\c", Exclusive::Done, "B", false},
 };
@@ -122,6 +127,35 @@ VELK_TEST(replaceSwapsTheNameButNeverOverAFolder) {
     if (tree.ready) CHECK(tree.temp.exists("d\\sub"), "the folder is still there");
 }
 
+// Windows refuses to replace a read-only file, or one that another program
+// has open, where wine replaces both: the file is left for the caller to move
+// aside, as a running program's, and nothing changes.
+VELK_TEST(replaceLeavesAReadOnlyOrHeldFileAsItIs) {
+    const struct {
+        const char* what;
+        bool readOnly;
+        DWORD heldWithSharing;  // ~0u: not held
+    } cases[] = {
+        {"a read-only file", true, ~0u},
+        {"a file held open without delete sharing", false, FILE_SHARE_READ | FILE_SHARE_WRITE},
+    };
+    for (const auto& c : cases) {
+        Tree tree;
+        if (!tree.ready) return;
+        const std::wstring target = wide(tree.temp.path("d\\Vélk ß.exe"));
+        if (c.readOnly && !CHECK(SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_READONLY), c.what)) return;
+        HANDLE held = c.heldWithSharing == ~0u ? INVALID_HANDLE_VALUE
+                                               : CreateFileW(target.c_str(), GENERIC_READ, c.heldWithSharing, nullptr,
+                                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        CHECK(!tree.files.replace("a", "Vélk ß.exe"), c.what);
+        if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+        CHECK_EQ(tree.temp.contentOf("d\\Vélk ß.exe"), std::string("B"), c.what);
+        CHECK_EQ(tree.temp.contentOf("d\\a"), std::string("A"), c.what);
+        CHECK_EQ((GetFileAttributesW(target.c_str()) & FILE_ATTRIBUTE_READONLY) != 0, c.readOnly, c.what);
+        SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
+}
+
 // What makes a replace atomic here is that it is one rename: the file that
 // takes the name is the very file that was moved, not a copy of it.
 VELK_TEST(replaceMovesTheFileItselfOntoTheName) {
@@ -142,15 +176,56 @@ VELK_TEST(removeFileRemovesFilesOnly) {
     };
     const Case cases[] = {
         {"a file", "d\\Vélk ß.exe", true, false},
+        // As a read-only old velk.exe's backup is.
+        {"a read-only file", "d\\a", true, false},
         {"a folder", "d\\sub", false, true},
         {"missing", "d\\none", false, false},
     };
     for (const Case& c : cases) {
         Tree tree;
         if (!tree.ready) return;
+        SetFileAttributesW(wide(tree.temp.path("d\\a")).c_str(), FILE_ATTRIBUTE_READONLY);
         CHECK_EQ(tree.files.removeFile(inD(c.path)), c.expected, c.what);
         CHECK_EQ(tree.temp.exists(c.path), c.staysAfterwards, c.what);
     }
+}
+
+// A name that is deleted while another program still has it open keeps it
+// until that program lets go (Windows answers "delete pending", wine "name
+// taken"): taken, so that the caller tries its next scratch name.
+VELK_TEST(aNameDeletedWhileHeldIsTaken) {
+    Tree tree;
+    if (!tree.ready || !CHECK(tree.temp.file("d\\dying", "D"), "")) return;
+    HANDLE holder = CreateFileW(wide(tree.temp.path("d\\dying")).c_str(), DELETE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    if (!CHECK(holder != INVALID_HANDLE_VALUE &&
+                   SetFileInformationByHandle(holder, FileDispositionInfo, &disposition, sizeof disposition),
+               "could not delete the held file"))
+        return;
+    CHECK_EQ(tree.files.copyToNew("a", "dying", ""), Exclusive::NameTaken, "a copy");
+    CHECK_EQ(tree.files.renameNoReplace("a", "dying"), Exclusive::NameTaken, "a rename");
+    CloseHandle(holder);
+    CHECK_EQ(tree.temp.namesIn("d"), (std::vector<std::wstring>{L"Vélk ß.exe", L"a", L"sub"}), "");
+    CHECK_EQ(tree.files.copyToNew("a", "dying", ""), Exclusive::Done, "once it is let go");
+}
+
+// Whatever has a name that the system is to remove at the next restart goes
+// then: the old program must never be renamed to it.
+VELK_TEST(renameNoReplaceNeverGivesANameThatTheRestartRemoves) {
+    Tree tree;
+    if (!tree.ready) return;
+    const std::wstring doomed = wide(tree.temp.path("d\\velk.exe.setup-old"));
+    if (!CHECK(tree.temp.file("d\\velk.exe.setup-old", "gone") &&
+                   MoveFileExW(doomed.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) && DeleteFileW(doomed.c_str()),
+               "could not hand a name to the restart: " + describe(pendingRemovalsAtRestart())))
+        return;
+    CHECK_EQ(tree.files.renameNoReplace("a", "velk.exe.setup-old"), Exclusive::NameTaken, "");
+    CHECK_EQ(tree.files.renameNoReplace("a", "VELK.EXE.SETUP-OLD"), Exclusive::NameTaken, "in another case");
+    CHECK_EQ(tree.temp.contentOf("d\\a"), std::string("A"), "");
+    CHECK_EQ(tree.files.renameNoReplace("a", "velk.exe.setup-old-2"), Exclusive::Done, "another name");
+    CHECK_EQ(tree.temp.namesIn("d"), (std::vector<std::wstring>{L"Vélk ß.exe", L"sub", L"velk.exe.setup-old-2"}), "");
 }
 
 VELK_TEST(sameEntryComparesIdentityNotText) {
@@ -170,6 +245,7 @@ VELK_TEST(sameEntryComparesIdentityNotText) {
         {"one missing", "a", "none", false},
         {"a path for a name", tree.temp.path("d\\a"), "a", false},
         {"a folder", "sub", "sub", false},
+        {"the folder itself", ".", ".", false},
         {"empty texts", "", "", false},
     };
     for (const Case& c : cases) CHECK_EQ(static_cast<bool>(tree.files.sameEntry(c.a, c.b)), c.expected, c.what);
