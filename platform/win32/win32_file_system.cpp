@@ -150,7 +150,6 @@ bool unchanged(HANDLE file, const FileState& opened) {
 
 Win32FileSystem::~Win32FileSystem() {
     closeHandle(start_);
-    closeHandle(changed_);
     closeHandle(folder_);
 }
 
@@ -160,13 +159,19 @@ Result Win32FileSystem::holdStartFolder() {
     return start_ != INVALID_HANDLE_VALUE;
 }
 
+// The working directory never left it.
+Result Win32FileSystem::startFolderHeld() {
+    return start_ != INVALID_HANDLE_VALUE;
+}
+
 // The folder is opened, not entered: Windows keeps a working directory of
 // less than MAX_PATH characters, and wine, which takes a longer one, then
 // faults or spins at the program's end. Without FILE_SHARE_DELETE nobody may
 // rename or remove it from here on; reading it shares everything else, so
 // the user's programs go on. A device name (NUL, CON) is no folder, though
-// wine opens it as one. The text is the one thing taken as a path.
-Result Win32FileSystem::changeDirectory(const std::string& folder) {
+// wine opens it as one. The text is the one thing taken as a path; every
+// name from here on is looked up through this handle.
+Result Win32FileSystem::holdFolder(const std::string& folder) {
     std::wstring wide;
     if (!toWide(folder, wide)) return false;
     std::wstring full(kLongestPath, L'\0');
@@ -178,22 +183,8 @@ Result Win32FileSystem::changeDirectory(const std::string& folder) {
     HANDLE opened = openFolder(path.c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE | SYNCHRONIZE,
                                FILE_SHARE_READ | FILE_SHARE_WRITE);
     if (opened == INVALID_HANDLE_VALUE) return false;
-    closeHandle(changed_);
-    changed_ = opened;
-    return true;
-}
-
-// The working directory never left it.
-Result Win32FileSystem::returnToStartFolder() {
-    return start_ != INVALID_HANDLE_VALUE;
-}
-
-// Every name from here on is looked up through this handle.
-Result Win32FileSystem::holdFolder() {
-    if (changed_ == INVALID_HANDLE_VALUE) return false;
     closeHandle(folder_);
-    folder_ = changed_;
-    changed_ = INVALID_HANDLE_VALUE;
+    folder_ = opened;
     wait_ = HeldFileWait();
     return true;
 }

@@ -27,9 +27,8 @@ public:
     Win32FileSystem& operator=(const Win32FileSystem&) = delete;
 
     Result holdStartFolder() override;
-    Result changeDirectory(const std::string& folder) override;
-    Result returnToStartFolder() override;
-    Result holdFolder() override;
+    Result startFolderHeld() override;
+    Result holdFolder(const std::string& folder) override;
     Exclusive renameNoReplace(std::string_view from, std::string_view to) override;
     Exclusive copyToNew(std::string_view source, std::string_view to, std::string_view like) override;
     Result replace(std::string_view from, std::string_view to) override;
@@ -58,7 +57,6 @@ private:
     bool waitedForHold(NTSTATUS status, bool ownFile);
 
     HANDLE start_ = INVALID_HANDLE_VALUE;
-    HANDLE changed_ = INVALID_HANDLE_VALUE;  // the folder of the last change, until it is held
     HANDLE folder_ = INVALID_HANDLE_VALUE;
     bool renameFlushed_ = true;  // whether the file that took a name last was flushed after
     HeldFileWait wait_;
