@@ -83,7 +83,7 @@ Result Win32Forms::messageBox(std::string_view prompt, std::string_view title) {
 }
 
 void Win32Forms::end(Outcome outcome) {
-    endProgramNow(exitStatusOf(outcome));
+    endProgramNow(outcome);
 }
 
 }  // namespace velk::win32

@@ -176,7 +176,7 @@ void Form1Window::run() {
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
-    endProgramNow(0);  // the queue ended: every other end is the program's own
+    endProgramNow(kOutcomeOfQueueEnd);  // every other end is the program's own
 }
 
 SIZE Form1Window::outerSize() const {
