@@ -198,13 +198,22 @@ bool Win32FileSystem::waitedForHold(NTSTATUS status, bool ownFile) {
     return pause > 0;
 }
 
+// The call, made again while its answer is such a hold and there is time
+// left; its last answer.
+template <typename Call>
+NTSTATUS Win32FileSystem::whileHeld(bool ownFile, Call call) {
+    NTSTATUS status;
+    while ((status = call()) < 0 && waitedForHold(status, ownFile)) {
+    }
+    return status;
+}
+
 HANDLE Win32FileSystem::openPlainFile(HANDLE folder, std::string_view name, ACCESS_MASK access, ULONG share,
                                       bool ownFile, ULONG& attributes) {
     const std::wstring wide = entryName(name);
     HANDLE entry;
-    NTSTATUS status;
-    while ((status = openIn(folder, wide, access, share, FILE_OPEN, kFileItself, entry)) < 0)
-        if (!waitedForHold(status, ownFile)) return INVALID_HANDLE_VALUE;
+    if (whileHeld(ownFile, [&] { return openIn(folder, wide, access, share, FILE_OPEN, kFileItself, entry); }) < 0)
+        return INVALID_HANDLE_VALUE;
     attributes = plainFileAttributes(entry, folder, wide);
     if (attributes != kNoPlainFile) return entry;
     closeHandle(entry);
@@ -320,9 +329,7 @@ Result Win32FileSystem::replace(std::string_view from, std::string_view to) {
     ULONG attributes;
     Handle entry(openPlainFile(folder_, from, DELETE | GENERIC_WRITE, kShareAll, true, attributes));
     if (!entry.valid()) return false;
-    NTSTATUS status;
-    while ((status = renameIn(entry.get(), folder_, target, true)) < 0)
-        if (!waitedForHold(status, found < 0)) return false;
+    if (whileHeld(found < 0, [&] { return renameIn(entry.get(), folder_, target, true); }) < 0) return false;
     renameFlushed_ = FlushFileBuffers(entry.get());
     return true;
 }
@@ -344,10 +351,7 @@ Result Win32FileSystem::removeFile(std::string_view name) {
     if (!entry.valid()) return false;
     // A failure shows as the removal's.
     if (attributes & FILE_ATTRIBUTE_READONLY) static_cast<void>(setAttributes(entry.get(), FILE_ATTRIBUTE_NORMAL));
-    NTSTATUS status;
-    while ((status = removeOnClose(entry.get())) < 0)
-        if (!waitedForHold(status, true)) return false;
-    return entry.close();
+    return whileHeld(true, [&] { return removeOnClose(entry.get()); }) >= 0 && entry.close();
 }
 
 // The system records the path and removes what has it when it next starts,

@@ -55,6 +55,8 @@ private:
     // After a refused call: whether it may be a hold for a moment and there
     // is time left to wait, having paused.
     bool waitedForHold(NTSTATUS status, bool ownFile);
+    template <typename Call>
+    NTSTATUS whileHeld(bool ownFile, Call call);
 
     HANDLE start_ = INVALID_HANDLE_VALUE;
     HANDLE folder_ = INVALID_HANDLE_VALUE;

@@ -5,6 +5,7 @@
 #include "platform/win32/work_thread.h"
 
 #include "platform/win32/form1_window.h"
+#include "platform/win32/input_messages.h"
 
 namespace velk::win32 {
 namespace {
@@ -23,8 +24,9 @@ DWORD WINAPI runJob(void* job) {
 }
 
 bool isInput(UINT message) {
-    return (message >= WM_KEYFIRST && message <= WM_KEYLAST) || (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) ||
-           (message >= WM_NCMOUSEMOVE && message <= WM_NCXBUTTONDBLCLK);
+    for (const auto& range : kInputMessages)
+        if (message >= range[0] && message <= range[1]) return true;
+    return false;
 }
 
 }  // namespace
