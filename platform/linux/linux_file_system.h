@@ -53,10 +53,6 @@ public:
     Result removeAtRestart(std::string_view) override { return false; }
     Result sameEntry(std::string_view source, std::string_view name) override;
 
-    // How long this install has paused for files held elsewhere, in
-    // milliseconds.
-    unsigned waitedForHeldFiles() const { return wait_.spent(); }
-
 private:
     int start_ = -1;
     int folder_ = -1;

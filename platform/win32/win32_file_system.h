@@ -37,9 +37,8 @@ public:
     Result removeAtRestart(std::string_view name) override;
     Result sameEntry(std::string_view source, std::string_view name) override;
 
-    // How long this install has paused for files held elsewhere, in
-    // milliseconds.
-    unsigned waitedForHeldFiles() const { return wait_.spent(); }
+    // The tests read how long an install paused, which Setup.exe never needs.
+    friend struct HeldFileWaitSeen;
 
 private:
     // The plain file `name` of `folder` (no folder, no link), opened itself;
