@@ -15,14 +15,6 @@ protected:
     ~Work() = default;
 };
 
-// How long the window's thread waits for a step before it serves the event
-// loop meanwhile: most steps end well within it (a small file, a local
-// disk), and then cost no loop's wake-ups. No one sees the window stall so
-// briefly, a desktop asks whether it answers only after seconds, and what
-// the user gave meanwhile is dropped before the next box shows, as input
-// during the short steps is.
-inline constexpr unsigned kStepWithoutLoopMilliseconds = 20;
-
 // Work made of a callable, so that a step stays one line where it is used.
 template <class Step>
 class WorkOf final : public Work {

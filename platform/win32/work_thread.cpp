@@ -37,10 +37,9 @@ Result keepAliveWhile(Form1Window& window, Work& work) {
     if (!thread) return work.run();  // the window sleeps through it, the install still happens
     window.setWorking(true);
     MSG message;
-    if (WaitForSingleObject(thread, kStepWithoutLoopMilliseconds) == WAIT_TIMEOUT)
-        while (MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_ALLINPUT) == WAIT_OBJECT_0 + 1)
-            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
-                if (!isInput(message.message)) DispatchMessageW(&message);
+    while (MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_ALLINPUT) == WAIT_OBJECT_0 + 1)
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+            if (!isInput(message.message)) DispatchMessageW(&message);
     // Whatever woke the loop, nothing else touches the files before the work has ended.
     WaitForSingleObject(thread, INFINITE);
     window.setWorking(false);
