@@ -20,6 +20,10 @@ const NoDisplayCase kCases[] = {
     {"DisplayUnreachable", WindowSystem::Unreachable, "cannot open display :65534"},
 };
 
+void PrintTo(const NoDisplayCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class NoDisplay : public ::testing::TestWithParam<NoDisplayCase> {};
 
 TEST_P(NoDisplay, SaysSoInOneLineAndFails) {
