@@ -43,9 +43,8 @@ public:
     NewFileHold holdNewFile(const std::string& folder, const std::string& name);
 
     Result holdStartFolder() override;
-    Result changeDirectory(const std::string& folder) override;
-    Result returnToStartFolder() override;
-    Result holdFolder() override;
+    Result startFolderHeld() override;
+    Result holdFolder(const std::string& folder) override;
     Exclusive renameNoReplace(std::string_view from, std::string_view to) override;
     Exclusive copyToNew(std::string_view source, std::string_view to, std::string_view like) override;
     Result replace(std::string_view from, std::string_view to) override;
@@ -53,10 +52,6 @@ public:
     Result removeFile(std::string_view name) override;
     Result removeAtRestart(std::string_view) override { return false; }
     Result sameEntry(std::string_view source, std::string_view name) override;
-
-    // How long this install has paused for files held elsewhere, in
-    // milliseconds.
-    unsigned waitedForHeldFiles() const { return wait_.spent(); }
 
 private:
     int start_ = -1;
