@@ -6,6 +6,8 @@
 #include "app/form1_events.h"
 #include "app/form1_layout.h"
 #include "app/program_file_swap.h"
+#include "app/record_line.h"
+#include "app/recorded_file_system.h"
 #include "app/upgrade_texts.h"
 
 namespace velk {
@@ -32,6 +34,11 @@ private:
     // keeps that one: the new file is read from it alone.
     Result recordStartDir() { return files_.holdStartFolder(); }
     Result changeIntoFolder();
+    // The status label's text, told in the record as it is shown.
+    Result showStage(std::string_view stage) {
+        recordLine(form_.record, {"stage: ", stage});
+        return form_.setCaption(kStatus, stage);
+    }
     Result changeBack() { return files_.returnToStartFolder(); }
     // A file step that can take long (a slow disk, a share): the window
     // stays alive while it runs.
@@ -50,35 +57,41 @@ private:
 
 void UpgradeRun::run() {
     removingOld_ = false;
-    if (!check(form_.setCaption(kStatus, kGathering0))) return;
+    if (!check(showStage(kGathering0))) return;
     if (!check(form_.repaint(kStatus))) return;
     if (!check(recordStartDir())) return;
-    if (!check(form_.setCaption(kStatus, kGathering20))) return;
+    if (!check(showStage(kGathering20))) return;
     if (!check(form_.repaint(kStatus))) return;
     if (!check(changeIntoFolder())) return;
-    if (!check(form_.setCaption(kStatus, kRemoving40))) return;
+    if (!check(showStage(kRemoving40))) return;
     removingOld_ = true;
     if (!check(form_.repaint(kStatus))) return;
     if (!check(keepingAlive([this] { return swap_.clearLeftovers(); }))) return;
     removingOld_ = false;
-    if (!check(form_.setCaption(kStatus, kProcessing60))) return;
+    if (!check(showStage(kProcessing60))) return;
     if (!check(form_.repaint(kStatus))) return;
     if (!check(changeBack())) return;
-    if (!check(form_.setCaption(kStatus, kCopying80))) return;
+    if (!check(showStage(kCopying80))) return;
     if (!check(form_.repaint(kStatus))) return;
     copyingNew_ = true;
     if (!check(keepingAlive([this] { return swap_.installNew(); }))) return;
     copyingNew_ = false;
-    if (!check(form_.setCaption(kStatus, kDone100))) return;
+    if (!check(showStage(kDone100))) return;
     if (!check(form_.repaint(kStatus))) return;
     reachOutcome(form_, Outcome::Installed);
     if (!check(form_.messageBox(kCompleted, kApplicationTitle))) return;
-    form_.end(Outcome::Installed);
+    endProgram(form_, Outcome::Installed);
 }
 
+// The record tells the route; the step and the system's error are told
+// where the step failed.
 bool UpgradeRun::check(Result step) {
     if (step) return true;
-    switch (routeFailure(removingOld_, copyingNew_)) {
+    const FailureRoute route = routeFailure(removingOld_, copyingNew_);
+    recordLine(form_.record, {"route: ", route == FailureRoute::GoOn          ? "passed over"
+                                         : route == FailureRoute::CopyFailure ? "copy failure"
+                                                                              : "folder error"});
+    switch (route) {
         case FailureRoute::GoOn: return true;
         case FailureRoute::CopyFailure: copyFailure(); return false;
         case FailureRoute::FolderError: folderError(); return false;
@@ -90,7 +103,7 @@ void UpgradeRun::copyFailure() {
     // The program ends as failed whether or not the box could show.
     reachOutcome(form_, Outcome::Failed);
     static_cast<void>(form_.messageBox(kCopyFailure, kCopyFailureTitle));
-    form_.end(Outcome::Failed);
+    endProgram(form_, Outcome::Failed);
 }
 
 // The next press starts from the start folder again. A change back that
@@ -116,7 +129,8 @@ Result UpgradeRun::changeIntoFolder() {
 }  // namespace
 
 void Command1_Click(Forms& form, FileSystem& files) {
-    UpgradeRun(form, files).run();
+    RecordedFileSystem recorded(files, form.record);
+    UpgradeRun(form, recorded).run();
 }
 
 }  // namespace velk

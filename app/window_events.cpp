@@ -2,6 +2,8 @@
 
 #include "app/closing_outcome.h"
 #include "app/form1_events.h"
+#include "app/record_line.h"
+#include "build_settings.h"
 #include "paint/form1_resize.h"
 
 namespace velk {
@@ -28,7 +30,18 @@ void reachOutcome(Forms& form, Outcome outcome) {
     form.events.outcomeOfClose = outcome;
 }
 
+void endProgram(Forms& form, Outcome outcome) {
+    recordLine(form.record, {"end: ",
+                             outcome == Outcome::Installed   ? "installed"
+                             : outcome == Outcome::Cancelled ? "cancelled"
+                                                             : "failed",
+                             ", exit status ", decimal(exitStatusOf(outcome))});
+    if (form.record) form.record->flush();
+    form.end(outcome);
+}
+
 void formLoaded(Forms& form) {
+    recordLine(form.record, {VELK_RECORDED_VERSION});
     Form1_Load(form);
 }
 
@@ -45,7 +58,8 @@ void buttonPressed(Forms& form, FileSystem& files, ControlId button) {
 
 // No handler runs for a close: the program just ends.
 void closeRequested(Forms& form) {
-    form.end(form.events.outcomeOfClose);
+    recordLine(form.record, {"closed through the window system"});
+    endProgram(form, form.events.outcomeOfClose);
 }
 
 }  // namespace velk

@@ -1,4 +1,5 @@
 #pragma once
+#include <ctime>
 #include <string>
 
 #include "platform/file_system.h"
@@ -53,16 +54,18 @@ public:
     Result removeFile(std::string_view name) override;
     Result removeAtRestart(std::string_view) override { return false; }
     Result sameEntry(std::string_view source, std::string_view name) override;
-
-    // How long this install has paused for files held elsewhere, in
-    // milliseconds.
-    unsigned waitedForHeldFiles() const { return wait_.spent(); }
+    // The error is errno, with strerror's text.
+    std::string recordOf(Fact fact) const override;
+    unsigned waitedForHeldFiles() const override { return wait_.spent(); }
 
 private:
     int start_ = -1;
     int folder_ = -1;
     int newFile_ = -1;  // the file named at the start, where one was
     HeldFileWait wait_;
+    // The size and the time of the source as the last copy opened it.
+    long long copiedSize_ = -1;
+    timespec copiedTime_{};
 };
 
 }  // namespace velk
