@@ -7,7 +7,6 @@
 #include "app/form1_layout.h"
 #include "app/program_file_swap.h"
 #include "app/record_line.h"
-#include "app/recorded_file_system.h"
 #include "app/upgrade_texts.h"
 
 namespace velk {
@@ -36,7 +35,7 @@ private:
     Result changeIntoFolder();
     // The status label's text, told in the record as it is shown.
     Result showStage(std::string_view stage) {
-        recordLine(form_.record, {"stage: ", stage});
+        tell(form_, "stage: ", stage);
         return form_.setCaption(kStatus, stage);
     }
     Result changeBack() { return files_.returnToStartFolder(); }
@@ -83,14 +82,14 @@ void UpgradeRun::run() {
     endProgram(form_, Outcome::Installed);
 }
 
-// The record tells the route; the step and the system's error are told
-// where the step failed.
+// The record tells the route, with the system's last error where the file
+// system has not told it at the failed step itself.
 bool UpgradeRun::check(Result step) {
     if (step) return true;
     const FailureRoute route = routeFailure(removingOld_, copyingNew_);
-    recordLine(form_.record, {"route: ", route == FailureRoute::GoOn          ? "passed over"
-                                         : route == FailureRoute::CopyFailure ? "copy failure"
-                                                                              : "folder error"});
+    tellWithError(form_, route == FailureRoute::GoOn          ? "route: passed over"
+                         : route == FailureRoute::CopyFailure ? "route: copy failure"
+                                                              : "route: folder error");
     switch (route) {
         case FailureRoute::GoOn: return true;
         case FailureRoute::CopyFailure: copyFailure(); return false;
@@ -129,8 +128,7 @@ Result UpgradeRun::changeIntoFolder() {
 }  // namespace
 
 void Command1_Click(Forms& form, FileSystem& files) {
-    RecordedFileSystem recorded(files, form.record);
-    UpgradeRun(form, recorded).run();
+    UpgradeRun(form, files).run();
 }
 
 }  // namespace velk

@@ -2,26 +2,12 @@
 
 namespace velk {
 
-// Made at its whole length at once, so that no string has to grow.
-std::string joined(std::initializer_list<std::string_view> parts) {
-    std::size_t size = 0;
-    for (const std::string_view part : parts) size += part.size();
-    std::string text(size, '\0');
-    char* end = text.data();
-    for (const std::string_view part : parts) end += part.copy(end, part.size());
-    return text;
+void tell(Forms& form, std::string_view text, std::string_view more) {
+    if (form.record) form.record->line(text, more);
 }
 
-void recordLine(InstallRecord* record, std::initializer_list<std::string_view> parts) {
-    if (record) record->line(joined(parts));
-}
-
-std::string decimal(unsigned value) {
-    char digits[10];
-    char* first = digits + sizeof digits;
-    do *--first = static_cast<char>('0' + value % 10);
-    while ((value /= 10) != 0);
-    return std::string(first, static_cast<std::size_t>(digits + sizeof digits - first));
+void tellWithError(Forms& form, std::string_view text) {
+    if (form.record) form.record->lineWithError(text);
 }
 
 }  // namespace velk

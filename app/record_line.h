@@ -1,19 +1,16 @@
 #pragma once
-#include <initializer_list>
-#include <string>
 #include <string_view>
 
-#include "platform/install_record.h"
+#include "platform/forms.h"
 
 namespace velk {
 
-// The parts one after the other.
-std::string joined(std::initializer_list<std::string_view> parts);
-
-// One line of the install's record; nothing where the run has no record.
-void recordLine(InstallRecord* record, std::initializer_list<std::string_view> parts);
-
-// The number in decimal digits.
-std::string decimal(unsigned value);
+// One line of the install's record, `more` right after `text`; nothing
+// where the run has no record. No string is joined for it, which keeps
+// the record's share of Setup.exe small.
+void tell(Forms& form, std::string_view text, std::string_view more = {});
+// The line and the system's error of the last call that failed
+// (InstallRecord::lineWithError).
+void tellWithError(Forms& form, std::string_view text);
 
 }  // namespace velk

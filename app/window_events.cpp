@@ -30,18 +30,18 @@ void reachOutcome(Forms& form, Outcome outcome) {
     form.events.outcomeOfClose = outcome;
 }
 
+// Each ending's text whole: no number is made in Setup.exe for it. A test
+// holds them to the statuses of outcome.h.
 void endProgram(Forms& form, Outcome outcome) {
-    recordLine(form.record, {"end: ",
-                             outcome == Outcome::Installed   ? "installed"
-                             : outcome == Outcome::Cancelled ? "cancelled"
-                                                             : "failed",
-                             ", exit status ", decimal(exitStatusOf(outcome))});
+    tell(form, outcome == Outcome::Installed   ? "end: installed, exit status 0"
+               : outcome == Outcome::Cancelled ? "end: cancelled, exit status 1602"
+                                               : "end: failed, exit status 1603");
     if (form.record) form.record->flush();
     form.end(outcome);
 }
 
 void formLoaded(Forms& form) {
-    recordLine(form.record, {VELK_RECORDED_VERSION});
+    tell(form, VELK_RECORDED_VERSION);
     Form1_Load(form);
 }
 
@@ -58,7 +58,7 @@ void buttonPressed(Forms& form, FileSystem& files, ControlId button) {
 
 // No handler runs for a close: the program just ends.
 void closeRequested(Forms& form) {
-    recordLine(form.record, {"closed through the window system"});
+    tell(form, "closed through the window system");
     endProgram(form, form.events.outcomeOfClose);
 }
 

@@ -83,25 +83,6 @@ public:
     // itself and no link followed: a link is never the file it points to. False also where
     // either entry cannot be looked at.
     virtual Result sameEntry(std::string_view source, std::string_view name) = 0;
-
-    // What the install's record tells of the steps, in the system's own
-    // words; never what a route depends on.
-    enum class Fact {
-        // The system's error of the last call that failed since this was
-        // last asked, as its number and its text; empty where none failed,
-        // or where a refusal was the file system's own. The calling
-        // thread's last error (errno, Windows' last error) is cleared then,
-        // so that a later refusal never tells an earlier error.
-        LastError,
-        StartFolder,   // the start folder's path
-        HeldFolder,    // the held folder's path
-        CopiedSource,  // the size and the time of the source as the last copy opened it
-    };
-    // Empty where the system cannot tell.
-    virtual std::string recordOf(Fact fact) const = 0;
-    // How long this install has paused for files held elsewhere, in
-    // milliseconds.
-    virtual unsigned waitedForHeldFiles() const = 0;
 };
 
 }  // namespace velk

@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 
 #include "platform/linux/file_copy.h"
@@ -365,29 +364,23 @@ std::string pathOf(int fd) {
 
 }  // namespace
 
-// errno is taken as it was at the end of the last step, and cleared: a
-// step that fails by its own check alone sets none.
-std::string LinuxFileSystem::recordOf(Fact fact) const {
-    switch (fact) {
-        case Fact::LastError: {
-            const int error = errno;
-            errno = 0;
-            return error == 0 ? std::string() : "errno " + std::to_string(error) + ", " + std::strerror(error);
-        }
-        case Fact::StartFolder: return pathOf(start_);
-        case Fact::HeldFolder: return pathOf(folder_);
-        case Fact::CopiedSource: {
-            if (copiedSize_ < 0) return {};
-            tm utc{};
-            const time_t seconds = copiedTime_.tv_sec;
-            gmtime_r(&seconds, &utc);
-            char text[96];
-            std::snprintf(text, sizeof text, "%lld bytes, modified %04d-%02d-%02d %02d:%02d:%02d UTC", copiedSize_,
-                          utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
-            return text;
-        }
-    }
-    return {};
+std::string LinuxFileSystem::startFolderPath() const {
+    return pathOf(start_);
+}
+
+std::string LinuxFileSystem::heldFolderPath() const {
+    return pathOf(folder_);
+}
+
+std::string LinuxFileSystem::copiedSource() const {
+    if (copiedSize_ < 0) return {};
+    tm utc{};
+    const time_t seconds = copiedTime_.tv_sec;
+    gmtime_r(&seconds, &utc);
+    char text[96];
+    std::snprintf(text, sizeof text, "%lld bytes, modified %04d-%02d-%02d %02d:%02d:%02d UTC", copiedSize_,
+                  utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
+    return text;
 }
 
 }  // namespace velk

@@ -54,9 +54,17 @@ public:
     Result removeFile(std::string_view name) override;
     Result removeAtRestart(std::string_view) override { return false; }
     Result sameEntry(std::string_view source, std::string_view name) override;
-    // The error is errno, with strerror's text.
-    std::string recordOf(Fact fact) const override;
-    unsigned waitedForHeldFiles() const override { return wait_.spent(); }
+
+    // How long this install has paused for files held elsewhere, in
+    // milliseconds.
+    unsigned waitedForHeldFiles() const { return wait_.spent(); }
+
+    // For the install's record: the paths of the start folder and of the
+    // held folder as the system gives them, and the size and the time of
+    // the source as the last copy opened it; empty where there is none.
+    std::string startFolderPath() const;
+    std::string heldFolderPath() const;
+    std::string copiedSource() const;
 
 private:
     int start_ = -1;

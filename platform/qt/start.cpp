@@ -5,6 +5,7 @@
 
 #include "platform/linux/linux_file_system.h"
 #include "platform/linux/record_file.h"
+#include "platform/linux/recorded_file_system.h"
 #include "platform/qt/access_key_style.h"
 #include "platform/qt/command_line.h"
 #include "platform/qt/display_guard.h"
@@ -54,7 +55,9 @@ int startForms(int argc, char** argv, const FormLayout& layout) {
     QGuiApplication::setDesktopFileName(QStringLiteral("velk-setup"));
     QApplication::setStyle(new qt::AccessKeyStyle);
     QApplication::setWindowIcon(qt::programIcon());
-    qt::Form1Program form1(layout, files);
+    // Each call of the file system told in the record, with errno's text.
+    RecordedFileSystem recorded(files, record);
+    qt::Form1Program form1(layout, recorded);
     form1.forms().record = &record;
     form1.start();
     return QApplication::exec();

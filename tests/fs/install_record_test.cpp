@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/linux/record_file.h"
+#include "platform/linux/recorded_file_system.h"
 #include "tests/fs/disk_install.h"
 #include "tests/fs/system_calls.h"
 
@@ -69,7 +70,8 @@ protected:
     ~InstallRecordTest() override { unsetenv("XDG_STATE_HOME"); }
 
     // One press in a child process, as a run of the program: the record is
-    // opened first, as the program's start does; as another user where
+    // opened first and the file system told in it, as the program's start
+    // does; as another user where
     // `asNobody`, with the state folder given to that user. The last box
     // the child saw, or why it saw none.
     std::string pressInChild(Arrange arrange, bool asNobody) {
@@ -81,6 +83,7 @@ protected:
         if (child == 0) {
             if (asNobody && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(2);
             LinuxRecordFile record;
+            RecordedFileSystem recorded(files, record);
             form.record = &record;
             const std::string velk = tree.path("Velk");
             std::string seen;
@@ -88,9 +91,9 @@ protected:
                 const InjectedFaults faults([&](Call call, int fd) {
                     return call == Call::Rename && isFileAt(fd, velk) ? failWith(EBUSY) : kRun;
                 });
-                seen = pressInstall();
+                seen = pressInstallThrough(recorded);
             } else {
-                seen = pressInstall();
+                seen = pressInstallThrough(recorded);
             }
             // Told through a file that the parent made writable for the child.
             const int out = open(box.c_str(), O_WRONLY | O_TRUNC);
@@ -173,15 +176,15 @@ INSTANTIATE_TEST_SUITE_P(
                   "box [Error]",
                   "old program",
                   {"stage: Copying Files...  80%",
-                   "copy the new velk.exe to velk.exe.setup-new: failed: errno 2, No such file or directory",
+                   "copy the new velk.exe to velk.exe.setup-new: failed; errno 2, No such file or directory",
                    "route: copy failure", kFailed}},
         RouteCase{"FolderNotWritable",
                   Arrange::FolderNotWritable,
                   true,
                   "box [Error]",
                   "old program",
-                  {"remove velk.exe.setup-new: failed: errno 2, No such file or directory", "route: passed over",
-                   "copy the new velk.exe to velk.exe.setup-new: failed: errno 13, Permission denied",
+                  {"remove velk.exe.setup-new: failed; errno 2, No such file or directory", "route: passed over",
+                   "copy the new velk.exe to velk.exe.setup-new: failed; errno 13, Permission denied",
                    "route: copy failure", kFailed}},
         RouteCase{"HeldPastTheWait",
                   Arrange::HeldPastTheWait,
@@ -189,10 +192,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "box [Error]",
                   "old program",
                   {"copy the new velk.exe to velk.exe.setup-new: done: 11 bytes, modified ",
-                   "replace velk.exe with velk.exe.setup-new: failed: errno 16, Device or resource busy; waited 5000 "
-                   "ms for a file held elsewhere",
+                   "replace velk.exe with velk.exe.setup-new, after waiting 5000 ms for a file held elsewhere: "
+                   "failed; errno 16, Device or resource busy",
                    "rename velk.exe to velk.exe.setup-old: done",
-                   "replace velk.exe with velk.exe.setup-new: failed: errno 16, Device or resource busy",
+                   "replace velk.exe with velk.exe.setup-new: failed; errno 16, Device or resource busy",
                    "rename velk.exe.setup-old to velk.exe: done", "remove velk.exe.setup-new: done",
                    "route: copy failure", kFailed}},
         RouteCase{"ImmutableTarget",
@@ -200,15 +203,15 @@ INSTANTIATE_TEST_SUITE_P(
                   false,
                   "box [Error]",
                   "old program",
-                  {"replace velk.exe with velk.exe.setup-new: failed: errno 1, Operation not permitted",
-                   "rename velk.exe to velk.exe.setup-old: failed: errno 1, Operation not permitted",
+                  {"replace velk.exe with velk.exe.setup-new: failed; errno 1, Operation not permitted",
+                   "rename velk.exe to velk.exe.setup-old: failed; errno 1, Operation not permitted",
                    "route: copy failure", kFailed}},
         RouteCase{"FolderMissing",
                   Arrange::FolderMissing,
                   false,
                   "box [Setup]",
                   "old program",
-                  {"stage: Gathering Information... 20%", "nowhere/\": failed: errno 2, No such file or directory",
+                  {"stage: Gathering Information... 20%", "nowhere/\": failed; errno 2, No such file or directory",
                    "route: folder error"}}),
     [](const auto& instance) { return std::string(instance.param.name); });
 

@@ -1,7 +1,5 @@
 #include "tests/support/memory_file_system.h"
 
-#include <type_traits>
-#include <utility>
 #include <vector>
 
 namespace velk::testing {
@@ -79,10 +77,6 @@ void MemoryFileSystem::restart() {
 
 template <typename Answer>
 Answer MemoryFileSystem::done(Answer answer) {
-    if constexpr (std::is_same_v<Answer, Exclusive>)
-        lastFailed_ = answer == Exclusive::Failed;
-    else
-        lastFailed_ = !answer;
     if (crashAfter_ > 0 && ++operations_ == crashAfter_) {
         transcript_.note("-- crash --");
         throw Crashed{};
@@ -186,16 +180,6 @@ Result MemoryFileSystem::sameEntry(std::string_view source, std::string_view nam
     const std::string entry = inHeld(name);
     const bool same = isFile(from) && from == entry;
     return done(transcript_.record("sameEntry", "sameEntry " + from + " " + entry + (same ? " yes" : " no")) && same);
-}
-
-std::string MemoryFileSystem::recordOf(Fact fact) const {
-    switch (fact) {
-        case Fact::LastError: return std::exchange(lastFailed_, false) ? kMemoryError : "";
-        case Fact::StartFolder: return start_;
-        case Fact::HeldFolder: return held_;
-        case Fact::CopiedSource: return "";
-    }
-    return "";
 }
 
 }  // namespace velk::testing

@@ -12,9 +12,6 @@ namespace velk::testing {
 // there as a killed process would, with that operation's effect in place.
 struct Crashed {};
 
-// What the system answered, as a memory file system tells it.
-inline constexpr const char* kMemoryError = "error 1, the operation failed";
-
 // A little tree of folders and files in memory, with '/' as separator. Each
 // operation is one atomic step, as the real ones are for what the install
 // relies on: a copy is either absent or complete.
@@ -54,10 +51,6 @@ public:
     Result removeFile(std::string_view name) override;
     Result removeAtRestart(std::string_view name) override;
     Result sameEntry(std::string_view source, std::string_view name) override;
-    // kMemoryError after a failed operation, once; the folders' paths; no
-    // size, as files here have no time.
-    std::string recordOf(Fact fact) const override;
-    unsigned waitedForHeldFiles() const override { return 0; }
 
 private:
     std::string resolve(const std::string& path) const;
@@ -81,7 +74,6 @@ private:
     std::map<std::string, std::string> files_;
     std::set<std::string> running_;
     std::set<std::string> removedAtRestart_;
-    mutable bool lastFailed_ = false;  // forgotten once told
     int crashAfter_ = 0;
     int operations_ = 0;
 };

@@ -35,9 +35,6 @@ public:
     Result sameEntry(std::string_view source, std::string_view name) override {
         return step(), real_.sameEntry(source, name);
     }
-    // What the record tells is no step of the install.
-    std::string recordOf(Fact fact) const override { return real_.recordOf(fact); }
-    unsigned waitedForHeldFiles() const override { return real_.waitedForHeldFiles(); }
 
 private:
     void step() {
