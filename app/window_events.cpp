@@ -30,12 +30,14 @@ void reachOutcome(Forms& form, Outcome outcome) {
     form.events.outcomeOfClose = outcome;
 }
 
-// Each ending's text whole: no number is made in Setup.exe for it. A test
-// holds them to the statuses of outcome.h.
+// Each ending's text whole, with its status as outcome.h gives it (the
+// Linux build exits with its low byte): no number is made in Setup.exe for
+// it, and each text stays under 32 bytes, which a longer string constant
+// is aligned to there. A test holds them to outcome.h's statuses.
 void endProgram(Forms& form, Outcome outcome) {
-    tell(form, outcome == Outcome::Installed   ? "end: installed, exit status 0"
-               : outcome == Outcome::Cancelled ? "end: cancelled, exit status 1602"
-                                               : "end: failed, exit status 1603");
+    tell(form, outcome == Outcome::Installed   ? "end: installed (0)"
+               : outcome == Outcome::Cancelled ? "end: cancelled (1602)"
+                                               : "end: failed (1603)");
     if (form.record) form.record->flush();
     form.end(outcome);
 }
@@ -58,7 +60,7 @@ void buttonPressed(Forms& form, FileSystem& files, ControlId button) {
 
 // No handler runs for a close: the program just ends.
 void closeRequested(Forms& form) {
-    tell(form, "closed through the window system");
+    tell(form, "window closed");
     endProgram(form, form.events.outcomeOfClose);
 }
 

@@ -48,10 +48,13 @@ UNICODE_STRING counted(std::wstring_view text) {
     return status;
 }
 
-// Every change of a file, at one call site of the import.
+// Every change of a file, at one call site of the import. The refusal of
+// the POSIX-style removal is no failure of a step (removeOnClose falls
+// back), and so leaves no error behind for the record.
 [[gnu::noinline]] NTSTATUS setInformation(HANDLE file, void* information, ULONG size, ULONG kind) {
     IO_STATUS_BLOCK done{};
-    return answered(setFileInformation(file, &done, information, size, kind));
+    const NTSTATUS status = setFileInformation(file, &done, information, size, kind);
+    return kind == kFileDispositionInformationEx ? status : answered(status);
 }
 
 }  // namespace

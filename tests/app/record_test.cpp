@@ -50,7 +50,7 @@ TEST_F(RecordTest, ACompletedRunTellsItsSixStagesAndItsEndFlushed) {
     EXPECT_EQ(pressInstall(), Ending::Ended);
     std::vector<std::string> expected = kStages;
     expected.insert(expected.begin() + 3, std::string("route: passed over") + MemoryRecord::kError);
-    expected.push_back("end: installed, exit status 0");
+    expected.push_back("end: installed (0)");
     EXPECT_EQ(record.lines, expected);
     EXPECT_TRUE(record.flushedAfter.back());
 }
@@ -86,10 +86,10 @@ INSTANTIATE_TEST_SUITE_P(
     Steps, FailedStepRecordTest,
     ::testing::Values(FailedStep{"holdStartFolder", false, "route: folder error", kFolderError.c_str()},
                       FailedStep{"changeDirectory", false, "route: folder error", kFolderError.c_str()},
-                      FailedStep{"removeFile", false, "route: passed over", "end: installed, exit status 0"},
-                      FailedStep{"copyToNew", false, "route: copy failure", "end: failed, exit status 1603"},
-                      FailedStep{"replace", true, "route: copy failure", "end: failed, exit status 1603"},
-                      FailedStep{"flushFolder", false, "route: copy failure", "end: failed, exit status 1603"}),
+                      FailedStep{"removeFile", false, "route: passed over", "end: installed (0)"},
+                      FailedStep{"copyToNew", false, "route: copy failure", "end: failed (1603)"},
+                      FailedStep{"replace", true, "route: copy failure", "end: failed (1603)"},
+                      FailedStep{"flushFolder", false, "route: copy failure", "end: failed (1603)"}),
     [](const auto& instance) { return std::string(instance.param.operation); });
 
 // The same failures with and without a record: the same calls, the same
@@ -114,12 +114,12 @@ TEST(RecordChangesNothingTest, ARunDoesTheSameWithARecordAndWithout) {
 // Each ending as outcome.h gives its exit status, a close with what it was.
 TEST_F(RecordTest, CancelAndACloseTellTheirEndings) {
     EXPECT_THROW(buttonPressed(form, files, ControlId::Command2), ProgramEnded);
-    EXPECT_THAT(record.lines, ::testing::ElementsAre("end: cancelled, exit status 1602"));
+    EXPECT_THAT(record.lines, ::testing::ElementsAre("end: cancelled (1602)"));
     EXPECT_TRUE(record.flushedAfter.back());
     record.lines.clear();
     EXPECT_THROW(closeRequested(form), ProgramEnded);
     EXPECT_THAT(record.lines,
-                ::testing::ElementsAre("closed through the window system", "end: cancelled, exit status 1602"));
+                ::testing::ElementsAre("window closed", "end: cancelled (1602)"));
 }
 
 // Closed while the completion box is up: the install is done, and so is its
@@ -128,16 +128,14 @@ TEST_F(RecordTest, ACloseAtTheCompletionBoxTellsTheInstall) {
     form.whileBoxIsUp = [this](std::string_view) { closeRequested(form); };
     EXPECT_EQ(pressInstall(), Ending::Ended);
     ASSERT_GE(record.lines.size(), 2u);
-    EXPECT_EQ(record.lines[record.lines.size() - 2], "closed through the window system");
-    EXPECT_EQ(record.lines.back(), "end: installed, exit status 0");
+    EXPECT_EQ(record.lines[record.lines.size() - 2], "window closed");
+    EXPECT_EQ(record.lines.back(), "end: installed (0)");
 }
 
 TEST_F(RecordTest, TheLoadTellsTheProgramsVersionAndRelease) {
     formLoaded(form);
     ASSERT_EQ(record.lines.size(), 1u);
-    EXPECT_THAT(record.lines[0],
-                ::testing::MatchesRegex("Velk Setup [0-9]+\\.[0-9]+\\.[0-9]+\\.[0-9]+, release [^ ]+ of "
-                                        "[0-9]{4}-[0-9]{2}-[0-9]{2}"));
+    EXPECT_THAT(record.lines[0], ::testing::MatchesRegex("Velk Setup [0-9]+\\.[0-9]+\\.[0-9]+\\.[0-9]+ \\([^ ]+\\)"));
 }
 
 }  // namespace

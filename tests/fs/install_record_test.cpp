@@ -165,7 +165,7 @@ TEST_P(RouteRecordTest, TellsTheFailingStepTheSystemsErrorAndTheRoute) {
     EXPECT_THAT(namesIn(tree.path("Velk")), ::testing::ElementsAre("velk.exe"));
 }
 
-const std::string kFailed = "end: failed, exit status 1603";
+const std::string kFailed = "end: failed (1603)";
 
 INSTANTIATE_TEST_SUITE_P(
     Routes, RouteRecordTest,
@@ -235,7 +235,7 @@ TEST_F(InstallRecordTest, ACompletedRunTellsItsStagesTheReplaceAndItsEnd) {
          "stage: Processing Information... 60%", "stage: Copying Files...  80%", "velk.exe is not the new velk.exe",
          "copy the new velk.exe to velk.exe.setup-new: done: 11 bytes, modified ",
          "replace velk.exe with velk.exe.setup-new: done", "flush the folder: done", "stage: Done!  100%",
-         "end: installed, exit status 0"}));
+         "end: installed (0)"}));
     // Every line stamped with its time; nothing of any file's contents.
     for (const std::string& line : lines) {
         EXPECT_THAT(line, ::testing::MatchesRegex("[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9:.]{12} .*"));
