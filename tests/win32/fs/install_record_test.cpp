@@ -40,22 +40,35 @@ std::wstring unixPath(const TempFolder& temp, const std::string& relative) {
     return path;
 }
 
+// Whether the entry is immutable, as Windows programs meet it: no file can
+// be made in such a folder, nor such a file opened for writing.
+bool immutable(const TempFolder& temp, const std::string& relative, bool folder) {
+    const std::wstring path = wide(temp.path(folder ? relative + "\\probe" : relative));
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, folder ? CREATE_NEW : OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL | (folder ? FILE_FLAG_DELETE_ON_CLOSE : 0), nullptr);
+    if (file == INVALID_HANDLE_VALUE) return true;
+    CloseHandle(file);
+    return false;
+}
+
 // chattr on the Unix side: wine runs as root here, whom no permission
-// binds, but an immutable file or folder refuses even root.
-bool chattr(const TempFolder& temp, const std::string& relative, const wchar_t* change) {
-    std::wstring command = L"chattr " + std::wstring(change) + L" \"" + unixPath(temp, relative) + L"\"";
+// binds, but an immutable file or folder refuses even root. Wine gives a
+// Unix program's handle no end to wait for: the change is waited for.
+bool chattr(const TempFolder& temp, const std::string& relative, bool folder, bool set) {
+    std::wstring command = std::wstring(L"chattr ") + (set ? L"+i" : L"-i") + L" \"" + unixPath(temp, relative) + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(L"Z:\\usr\\bin\\chattr", command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &process))
+    if (!CreateProcessW(L"Z:\\usr\\bin\\chattr", command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process))
         return false;
-    // Wine gives a Unix program's handle no exit status of its own: what
-    // chattr did shows in the route that the test expects.
-    const bool done = WaitForSingleObject(process.hProcess, 20000) == WAIT_OBJECT_0;
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
-    return done;
+    for (int tries = 0; tries < 500; ++tries) {
+        if (immutable(temp, relative, folder) == set) return true;
+        Sleep(10);
+    }
+    return false;
 }
 
 // Another program holding the old velk.exe without leave to delete it, for
@@ -201,8 +214,8 @@ VELK_TEST(eachRouteTellsItsStageTheSystemsErrorAndItsEnding) {
             return;
         bool arranged = true;
         if (c.arrange == Arrange::SourceMissing) arranged = DeleteFileW(wide(temp.path("start\\velk.exe")).c_str());
-        if (c.arrange == Arrange::ImmutableFolder) arranged = chattr(temp, "Velk", L"+i");
-        if (c.arrange == Arrange::ImmutableTarget) arranged = chattr(temp, "Velk\\velk.exe", L"+i");
+        if (c.arrange == Arrange::ImmutableFolder) arranged = chattr(temp, "Velk", true, true);
+        if (c.arrange == Arrange::ImmutableTarget) arranged = chattr(temp, "Velk\\velk.exe", false, true);
         std::optional<Holder> holder;
         if (c.arrange == Arrange::HeldPastTheWait) arranged = holder.emplace(temp.path("Velk\\velk.exe")).holding();
         ThreadForms form(temp.path(c.arrange == Arrange::FolderMissing ? "nowhere\\" : "Velk\\"));
@@ -214,8 +227,8 @@ VELK_TEST(eachRouteTellsItsStageTheSystemsErrorAndItsEnding) {
             if (arranged) CHECK(form.pressInstall(files), c.what);
         }
         holder.reset();
-        if (c.arrange == Arrange::ImmutableFolder) CHECK(chattr(temp, "Velk", L"-i"), c.what);
-        if (c.arrange == Arrange::ImmutableTarget) CHECK(chattr(temp, "Velk\\velk.exe", L"-i"), c.what);
+        if (c.arrange == Arrange::ImmutableFolder) CHECK(chattr(temp, "Velk", true, false), c.what);
+        if (c.arrange == Arrange::ImmutableTarget) CHECK(chattr(temp, "Velk\\velk.exe", false, false), c.what);
         if (!CHECK(arranged, std::string(c.what) + ": could not arrange it")) continue;
         CHECK_EQ(form.lastBoxTitle(), std::string(c.box), c.what);
         CHECK_EQ(temp.contentOf("Velk\\velk.exe"), *c.installed, c.what);
