@@ -118,8 +118,7 @@ TEST_F(RecordTest, CancelAndACloseTellTheirEndings) {
     EXPECT_TRUE(record.flushedAfter.back());
     record.lines.clear();
     EXPECT_THROW(closeRequested(form), ProgramEnded);
-    EXPECT_THAT(record.lines,
-                ::testing::ElementsAre("window closed", "end: cancelled (1602)"));
+    EXPECT_THAT(record.lines, ::testing::ElementsAre("window closed", "end: cancelled (1602)"));
 }
 
 // Closed while the completion box is up: the install is done, and so is its
