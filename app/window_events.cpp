@@ -60,7 +60,6 @@ void buttonPressed(Forms& form, FileSystem& files, ControlId button) {
 
 // No handler runs for a close: the program just ends.
 void closeRequested(Forms& form) {
-    tell(form, "window closed");
     endProgram(form, form.events.outcomeOfClose);
 }
 

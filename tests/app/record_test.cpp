@@ -118,7 +118,7 @@ TEST_F(RecordTest, CancelAndACloseTellTheirEndings) {
     EXPECT_TRUE(record.flushedAfter.back());
     record.lines.clear();
     EXPECT_THROW(closeRequested(form), ProgramEnded);
-    EXPECT_THAT(record.lines, ::testing::ElementsAre("window closed", "end: cancelled (1602)"));
+    EXPECT_THAT(record.lines, ::testing::ElementsAre("end: cancelled (1602)"));
 }
 
 // Closed while the completion box is up: the install is done, and so is its
@@ -126,8 +126,7 @@ TEST_F(RecordTest, CancelAndACloseTellTheirEndings) {
 TEST_F(RecordTest, ACloseAtTheCompletionBoxTellsTheInstall) {
     form.whileBoxIsUp = [this](std::string_view) { closeRequested(form); };
     EXPECT_EQ(pressInstall(), Ending::Ended);
-    ASSERT_GE(record.lines.size(), 2u);
-    EXPECT_EQ(record.lines[record.lines.size() - 2], "window closed");
+    ASSERT_FALSE(record.lines.empty());
     EXPECT_EQ(record.lines.back(), "end: installed (0)");
 }
 

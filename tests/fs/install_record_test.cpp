@@ -158,7 +158,8 @@ TEST_P(RouteRecordTest, TellsTheFailingStepTheSystemsErrorAndTheRoute) {
     const RouteCase& c = GetParam();
     arrangeFor(c.arrange);
     if (IsSkipped()) return;
-    EXPECT_EQ(pressInChild(c.arrange, c.asNobody), c.box);
+    // A user other than root is bound by the folder's permissions already.
+    EXPECT_EQ(pressInChild(c.arrange, c.asNobody && geteuid() == 0), c.box);
     EXPECT_EQ(contentOf(tree.path("Velk/velk.exe")), std::string(c.oldProgram));
     EXPECT_TRUE(tellsInOrder(record(), c.told));
     // Nothing of the record in either folder of the install.
@@ -249,6 +250,7 @@ TEST_F(InstallRecordTest, ACompletedRunTellsItsStagesTheReplaceAndItsEnd) {
 TEST_F(InstallRecordTest, ARecordThatCannotBeMadeChangesNothing) {
     for (const bool asFile : {true, false}) {
         SCOPED_TRACE(asFile ? "a file in place of the state folder" : "a state folder of another user");
+        if (!asFile && geteuid() != 0) continue;  // giving a folder away takes root
         tree.file("Velk/velk.exe", "old program");
         std::string state = tree.path(asFile ? "a file" : "another's");
         if (asFile) {
