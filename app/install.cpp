@@ -23,8 +23,10 @@ public:
     void run();
 
 private:
-    // The failure routine: true when the run goes on with the next step.
-    bool check(Result step);
+    // The failure routine: true when the run goes on with the next step;
+    // a failure that is no longer passed over shows its box, and the copy
+    // failure ends the program.
+    bool goesOn(Result step);
     void copyFailure();  // ends the program
     void folderError();
 
@@ -38,11 +40,12 @@ private:
         tell(form_, "stage: ", stage);
         return form_.setCaption(kStatus, stage);
     }
-    Result changeBack() { return files_.returnToStartFolder(); }
+    // The new file is read from the start folder: it must still be there.
+    Result changeBack() { return files_.startFolderHeld(); }
     // A file step that can take long (a slow disk, a share): the window
     // stays alive while it runs.
     template <class Step>
-    Result keepingAlive(Step step) {
+    Result keepAliveWhile(Step step) {
         WorkOf<Step> work(step);
         return form_.keepAliveWhile(work);
     }
@@ -56,35 +59,35 @@ private:
 
 void UpgradeRun::run() {
     removingOld_ = false;
-    if (!check(showStage(kGathering0))) return;
-    if (!check(form_.repaint(kStatus))) return;
-    if (!check(recordStartDir())) return;
-    if (!check(showStage(kGathering20))) return;
-    if (!check(form_.repaint(kStatus))) return;
-    if (!check(changeIntoFolder())) return;
-    if (!check(showStage(kRemoving40))) return;
+    if (!goesOn(showStage(kGathering0))) return;
+    if (!goesOn(form_.repaint(kStatus))) return;
+    if (!goesOn(recordStartDir())) return;
+    if (!goesOn(showStage(kGathering20))) return;
+    if (!goesOn(form_.repaint(kStatus))) return;
+    if (!goesOn(changeIntoFolder())) return;
+    if (!goesOn(showStage(kRemoving40))) return;
     removingOld_ = true;
-    if (!check(form_.repaint(kStatus))) return;
-    if (!check(keepingAlive([this] { return swap_.clearLeftovers(); }))) return;
+    if (!goesOn(form_.repaint(kStatus))) return;
+    if (!goesOn(keepAliveWhile([this] { return swap_.clearLeftovers(); }))) return;
     removingOld_ = false;
-    if (!check(showStage(kProcessing60))) return;
-    if (!check(form_.repaint(kStatus))) return;
-    if (!check(changeBack())) return;
-    if (!check(showStage(kCopying80))) return;
-    if (!check(form_.repaint(kStatus))) return;
+    if (!goesOn(showStage(kProcessing60))) return;
+    if (!goesOn(form_.repaint(kStatus))) return;
+    if (!goesOn(changeBack())) return;
+    if (!goesOn(showStage(kCopying80))) return;
+    if (!goesOn(form_.repaint(kStatus))) return;
     copyingNew_ = true;
-    if (!check(keepingAlive([this] { return swap_.installNew(); }))) return;
+    if (!goesOn(keepAliveWhile([this] { return swap_.installNew(); }))) return;
     copyingNew_ = false;
-    if (!check(showStage(kDone100))) return;
-    if (!check(form_.repaint(kStatus))) return;
+    if (!goesOn(showStage(kDone100))) return;
+    if (!goesOn(form_.repaint(kStatus))) return;
     reachOutcome(form_, Outcome::Installed);
-    if (!check(form_.messageBox(kCompleted, kApplicationTitle))) return;
+    if (!goesOn(form_.messageBox(kCompleted, kApplicationTitle))) return;
     endProgram(form_, Outcome::Installed);
 }
 
 // The record tells the route, with the system's last error where the file
 // system has not told it at the failed step itself.
-bool UpgradeRun::check(Result step) {
+bool UpgradeRun::goesOn(Result step) {
     if (step) return true;
     const FailureRoute route = routeFailure(removingOld_, copyingNew_);
     tellWithError(form_, route == FailureRoute::GoOn          ? "route: passed over"
@@ -105,24 +108,22 @@ void UpgradeRun::copyFailure() {
     endProgram(form_, Outcome::Failed);
 }
 
-// The next press starts from the start folder again. A change back that
-// fails leaves it no worse off: it resolves its text and reads the new file
+// The next press starts afresh: it resolves its text and reads the new file
 // in the held start folder, never where this press ended. This is already
 // the failure's own route: each part goes as far as it can, with nothing
 // further to fall back on.
 void UpgradeRun::folderError() {
-    static_cast<void>(files_.returnToStartFolder());
     static_cast<void>(form_.messageBox(kFolderError, kApplicationTitle));
     static_cast<void>(form_.setCaption(kStatus, kReenter));
 }
 
-// The folder is resolved here, once: the working directory that the change
-// led to, held open, is the folder of the removal and of the copy alike,
-// whatever the text looked like (no separator, relative, a drive alone,
-// trimmed blanks) and whatever later becomes of its path.
+// The folder is resolved here, once: the folder that the text led to, held
+// open, is the folder of the removal and of the copy alike, whatever the
+// text looked like (no separator, relative, a drive alone, trimmed blanks)
+// and whatever later becomes of its path.
 Result UpgradeRun::changeIntoFolder() {
     const std::optional<std::string> text = form_.text(kFolderBox);
-    return text && files_.changeDirectory(*text) && files_.holdFolder();
+    return text && files_.holdFolder(*text);
 }
 
 }  // namespace

@@ -39,13 +39,12 @@ Exclusive firstFreeScratchName(Take take) {
 
 // Any rank may hold a leftover: all are cleared.
 Result ProgramFileSwap::clearLeftovers() {
-    const std::string program(kProgramFile);
     bool cleared = true;
     for (int rank = 0; rank < kNameAttempts; ++rank) {
         const std::string aside = scratchName(kAsideSuffix, rank);
         // A run killed between the two renames of a running program's
         // replacement left the old program only here.
-        if (files_.renameNoReplace(aside, program) == Exclusive::NameTaken && !files_.removeFile(aside)) {
+        if (files_.renameNoReplace(aside, kProgramFile) == Exclusive::NameTaken && !files_.removeFile(aside)) {
             static_cast<void>(files_.removeAtRestart(aside));  // the old program still runs
             cleared = false;
         }
@@ -58,7 +57,7 @@ Result ProgramFileSwap::clearLeftovers() {
 // the held folder. The copy takes the old program's permissions and owner,
 // so that an upgrade leaves velk.exe usable by whoever could use it before.
 Result ProgramFileSwap::installNew() {
-    const std::string program(kProgramFile);
+    constexpr std::string_view program = kProgramFile;
     if (files_.sameEntry(program, program)) return true;
 
     std::string copy;

@@ -3,9 +3,6 @@
 # Targets take it by linking velk_win32_program.
 #
 # Everything that goes into Setup.exe is built without exceptions and RTTI.
-# The string templates must instantiate in our own code instead of coming
-# from libstdc++'s prebuilt ones, which carry its exception machinery in with
-# them (about 250 KiB): C++20 does that by itself (see platform/win32/).
 # Without exceptions nothing unwinds, so no unwind tables either; Windows only
 # keeps the stack 4-byte aligned on x86, and the compiler need not do more.
 # Paths of the source and build folders are written as relative ones, so
@@ -28,9 +25,9 @@ target_compile_definitions(velk_win32_program INTERFACE
 
 # How code that goes into Setup.exe is compiled, the core's libraries
 # included.
-# From C++20 on, libstdc++ no longer declares its prebuilt string templates,
-# so strings instantiate in our own code, without the library's exception
-# machinery.
+# As C++20: from it on, libstdc++ no longer declares its prebuilt string
+# templates, which carry the library's exception machinery in with them
+# (about 250 KiB), so strings instantiate in our own code without it.
 # Arguments are pushed rather than stored into a frame reserved up front,
 # which makes every call shorter; gcc does that only without stack probes.
 # Probes matter only for a frame that could step over the stack's guard page,

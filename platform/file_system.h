@@ -23,19 +23,19 @@ public:
     // whatever has become of the folder's path since. Shared, so that the
     // user may still rename it.
     virtual Result holdStartFolder() = 0;
-    // Changes into the folder the text names, a relative text resolved in the
-    // start folder, however long the text. Fails when the text names no
-    // existing folder, an empty text and a device included.
-    virtual Result changeDirectory(const std::string& folder) = 0;
-    // Changes back into the start folder itself; fails when none is held or
-    // it can no longer be entered.
-    virtual Result returnToStartFolder() = 0;
+    // Whether the start folder is still held and can still be entered, for
+    // the new file to be read from it; fails when none is held.
+    virtual Result startFolderHeld() = 0;
 
-    // Holds the folder of the last change as the folder of every operation
-    // that takes a name, until the next hold: each acts on that very folder
-    // through the hold, never through its path again, so a folder renamed
-    // away or replaced by a link meanwhile gets nothing written elsewhere.
-    virtual Result holdFolder() = 0;
+    // Opens the folder the text names (a relative text from the start
+    // folder, however long the text), checks that it can be entered, and
+    // holds it as the folder of every operation that takes a name, until the
+    // next hold: each acts on that very folder through the hold, never
+    // through its path again, so a folder renamed away or replaced by a link
+    // meanwhile gets nothing written elsewhere. Fails, keeping the folder
+    // held before, when the text names no existing folder, an empty text and
+    // a device included. No working directory changes.
+    virtual Result holdFolder(const std::string& folder) = 0;
 
     // Result of an operation that creates a name which must not exist yet.
     // (clang-format 14 takes the attribute for the name and glues the braces on.)

@@ -258,18 +258,17 @@ Result LinuxFileSystem::holdStartFolder() {
     return start_ >= 0;
 }
 
-Result LinuxFileSystem::changeDirectory(const std::string& folder) {
-    Descriptor changed(openFolder(start_ >= 0 ? start_ : AT_FDCWD, folder));
-    return changed.valid() && fchdir(changed.get()) == 0;
+// Searching it is entering it: what fchdir would ask, without moving the
+// process.
+Result LinuxFileSystem::startFolderHeld() {
+    return start_ >= 0 && faccessat(start_, ".", X_OK, AT_EACCESS) == 0;
 }
 
-Result LinuxFileSystem::returnToStartFolder() {
-    return start_ >= 0 && fchdir(start_) == 0;
-}
-
-// "." is the folder the change led to, whatever has become of its path since.
-Result LinuxFileSystem::holdFolder() {
-    const int held = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+// Looking up "." in the walked folder takes the right to enter it; the hold
+// is opened for reading, not as a path only, as the folder's fsync needs.
+Result LinuxFileSystem::holdFolder(const std::string& text) {
+    const Descriptor walked(openFolder(start_ >= 0 ? start_ : AT_FDCWD, text));
+    const int held = walked.valid() ? openat(walked.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
     if (held < 0) return false;
     if (folder_ >= 0) close(folder_);
     folder_ = held;

@@ -44,9 +44,8 @@ public:
     NewFileHold holdNewFile(const std::string& folder, const std::string& name);
 
     Result holdStartFolder() override;
-    Result changeDirectory(const std::string& folder) override;
-    Result returnToStartFolder() override;
-    Result holdFolder() override;
+    Result startFolderHeld() override;
+    Result holdFolder(const std::string& folder) override;
     Exclusive renameNoReplace(std::string_view from, std::string_view to) override;
     Exclusive copyToNew(std::string_view source, std::string_view to, std::string_view like) override;
     Result replace(std::string_view from, std::string_view to) override;
@@ -55,13 +54,13 @@ public:
     Result removeAtRestart(std::string_view) override { return false; }
     Result sameEntry(std::string_view source, std::string_view name) override;
 
-    // How long this install has paused for files held elsewhere, in
-    // milliseconds.
+    // For the install's record: how long this install has paused for files
+    // held elsewhere, in milliseconds;
     unsigned waitedForHeldFiles() const { return wait_.spent(); }
 
-    // For the install's record: the paths of the start folder and of the
-    // held folder as the system gives them, and the size and the time of
-    // the source as the last copy opened it; empty where there is none.
+    // the paths of the start folder and of the held folder as the system
+    // gives them, and the size and the time of the source as the last copy
+    // opened it; empty where there is none.
     std::string startFolderPath() const;
     std::string heldFolderPath() const;
     std::string copiedSource() const;

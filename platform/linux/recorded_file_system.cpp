@@ -37,17 +37,14 @@ Result RecordedFileSystem::holdStartFolder() {
     return told({"hold the start folder"}, held, held ? files_.startFolderPath() : "");
 }
 
-Result RecordedFileSystem::changeDirectory(const std::string& folder) {
-    return told({"open the folder typed, \"", folder, "\""}, called([&] { return files_.changeDirectory(folder); }));
+Result RecordedFileSystem::startFolderHeld() {
+    return told({"the start folder still held"}, called([&] { return files_.startFolderHeld(); }));
 }
 
-Result RecordedFileSystem::returnToStartFolder() {
-    return told({"return to the start folder"}, called([&] { return files_.returnToStartFolder(); }));
-}
-
-Result RecordedFileSystem::holdFolder() {
-    const Result held = called([&] { return files_.holdFolder(); });
-    return told({"hold that folder"}, held, held ? files_.heldFolderPath() : "");
+// The folder as typed, and the folder it resolved to.
+Result RecordedFileSystem::holdFolder(const std::string& folder) {
+    const Result held = called([&] { return files_.holdFolder(folder); });
+    return told({"hold the folder typed, \"", folder, "\""}, held, held ? files_.heldFolderPath() : "");
 }
 
 Exclusive RecordedFileSystem::renameNoReplace(std::string_view from, std::string_view to) {

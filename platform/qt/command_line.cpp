@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/outcome.h"
+
 namespace velk::qt {
 namespace {
 
@@ -63,7 +65,7 @@ std::string helpText(const char* program) {
 void refuseCommandLine(const char* program, const std::string& why) {
     std::fprintf(stderr, "%s: %s\n%s", program, why.c_str(), usageText(program).c_str());
     std::fflush(stderr);
-    std::_Exit(kRefusedCommandLineStatus);
+    std::_Exit(posixExitStatusOf(Outcome::RefusedCommandLine));
 }
 
 }  // namespace velk::qt

@@ -4,10 +4,6 @@
 
 namespace velk::qt {
 
-// The status of a command line that cannot be used, as command-line tools
-// have it; no ending of the window has it.
-inline constexpr int kRefusedCommandLineStatus = 2;
-
 // What velk-setup is asked to do, read from its arguments before the toolkit
 // starts: the toolkit is handed none of them, so that none of its own options
 // (-platform, -reverse, -qwindowtitle, ...) can change or hide the window.

@@ -34,7 +34,7 @@ void reportNoDisplay() {
                  "or over ssh -X from one\n",
                  program.c_str(), which.c_str());
     std::fflush(stderr);
-    std::_Exit(EXIT_FAILURE);
+    std::_Exit(posixExitStatusOf(Outcome::NoWindow));
 }
 
 void holdMessage(QtMsgType type, const QMessageLogContext&, const QString& text) {
@@ -42,15 +42,21 @@ void holdMessage(QtMsgType type, const QMessageLogContext&, const QString& text)
     heldMessages->append({type, text});
 }
 
-}  // namespace
-
-DisplayGuard::DisplayGuard(const char* programPath) : DisplayGuard(programPath, -1) {}
-
-DisplayGuard::DisplayGuard(const char* programPath, int statusWithoutDisplay) {
+void guard(const char* programPath, int statusWithoutDisplay) {
     program = programPath;
     quietStatus = statusWithoutDisplay;
     heldMessages = new QList<HeldMessage>;
     previousHandler = qInstallMessageHandler(holdMessage);
+}
+
+}  // namespace
+
+DisplayGuard::DisplayGuard(const char* programPath) {
+    guard(programPath, -1);
+}
+
+DisplayGuard::DisplayGuard(const char* programPath, Outcome endingWithoutDisplay) {
+    guard(programPath, posixExitStatusOf(endingWithoutDisplay));
 }
 
 DisplayGuard::~DisplayGuard() {

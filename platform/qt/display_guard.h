@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/outcome.h"
 
 namespace velk::qt {
 
@@ -10,8 +11,8 @@ class DisplayGuard {
 public:
     explicit DisplayGuard(const char* programPath);
     // For a program that has said already why it ends: without a window
-    // system it ends with `status`, saying nothing more.
-    DisplayGuard(const char* programPath, int statusWithoutDisplay);
+    // system it ends with that ending, saying nothing more.
+    DisplayGuard(const char* programPath, Outcome endingWithoutDisplay);
     ~DisplayGuard();
     DisplayGuard(const DisplayGuard&) = delete;
     DisplayGuard& operator=(const DisplayGuard&) = delete;

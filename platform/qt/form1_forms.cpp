@@ -73,7 +73,7 @@ Maybe<std::string> QtForms::text(ControlId textBox) {
 }
 
 Result QtForms::keepAliveWhile(Work& work) {
-    return runKeepingAlive(window_, work);
+    return qt::keepAliveWhile(window_, work);
 }
 
 Result QtForms::messageBox(std::string_view prompt, std::string_view title) {

@@ -147,7 +147,7 @@ void Form1Window::buildControl(const ControlLayout& control) {
             button->setDefault(control.id == layout_.defaultButton);
             const ControlId id = control.id;
             connect(button, &QPushButton::clicked, this, [this, id] {
-                if (!reportsHeld_) emit buttonClicked(id);
+                if (!working_) emit buttonClicked(id);
             });
             widget = button;
             break;
@@ -242,7 +242,7 @@ void Form1Window::keyPressEvent(QKeyEvent* event) {
 
 void Form1Window::closeEvent(QCloseEvent* event) {
     event->ignore();
-    if (!reportsHeld_) emit closedByWindowSystem();
+    if (!working_) emit closedByWindowSystem();
 }
 
 void Form1Window::resizeEvent(QResizeEvent* event) {
@@ -281,15 +281,15 @@ void Form1Window::adoptRealFrame() {
 }
 
 void Form1Window::reportResize() {
-    if (reportsHeld_)
+    if (working_)
         resizeUnreported_ = true;
     else
         emit resizedByWindowSystem();
 }
 
-void Form1Window::holdReports(bool held) {
-    reportsHeld_ = held;
-    if (held || !resizeUnreported_) return;
+void Form1Window::setWorking(bool working) {
+    working_ = working;
+    if (working || !resizeUnreported_) return;
     resizeUnreported_ = false;
     QTimer::singleShot(0, this, &Form1Window::resizedByWindowSystem);
 }

@@ -34,10 +34,10 @@ public:
     // What the window shows behind its controls, in device pixels.
     QImage surface() const { return surface_.image(); }
 
-    // While held, clicks and closes go unreported: input then has no say.
-    // A resize by the window system is reported once they are let go, from
-    // the event loop.
-    void holdReports(bool held);
+    // While the install's work runs, clicks and closes go unreported: input
+    // then has no say. A resize by the window system is reported once the
+    // work has ended, from the event loop.
+    void setWorking(bool working);
 
     QLabel* label(ControlId id) const;
     ControlId statusLine() const { return layout_.statusLine; }
@@ -74,10 +74,10 @@ private:
     QPoint outerCorner_;  // logical screen pixels
     QSize outer_;         // the outer size asked for
     bool exposed_ = false;
-    bool reportsHeld_ = false;
+    bool working_ = false;
     bool resizeUnreported_ = false;
     BlockedCloseWatch blockedCloses_{*this, [this] {
-                                         if (!reportsHeld_) emit closedByWindowSystem();
+                                         if (!working_) emit closedByWindowSystem();
                                      }};
 };
 

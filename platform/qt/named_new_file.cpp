@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/upgrade_texts.h"
+#include "platform/outcome.h"
 #include "platform/qt/command_line.h"
 #include "platform/qt/display_guard.h"
 #include "platform/qt/qt_text.h"
@@ -52,7 +53,7 @@ void showRefusal(const char* program, const std::string& path, const std::string
     char* argv[] = {name.data(), nullptr};
     std::unique_ptr<QApplication> application;
     {
-        const DisplayGuard guard(program, kRefusedCommandLineStatus);
+        const DisplayGuard guard(program, Outcome::RefusedCommandLine);
         application = std::make_unique<QApplication>(argc, argv);
     }
     if (!showsWindows()) return;
@@ -73,7 +74,7 @@ void showRefusal(const char* program, const std::string& path, const std::string
     std::fprintf(stderr, "%s: '%s' %s\n%s", program, path.c_str(), why.c_str(), usageText(program).c_str());
     std::fflush(stderr);
     showRefusal(program, path, why);
-    std::_Exit(kRefusedCommandLineStatus);
+    std::_Exit(posixExitStatusOf(Outcome::RefusedCommandLine));
 }
 
 // A disk that keeps no case (vfat) may show the name in another.

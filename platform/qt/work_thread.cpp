@@ -12,11 +12,11 @@ namespace velk::qt {
 // The event loop paints the window where it is uncovered, answers the
 // window manager's pings and the screen readers' questions; the work only
 // touches files. Until it has ended nothing else touches them.
-Result runKeepingAlive(Form1Window& window, Work& work) {
+Result keepAliveWhile(Form1Window& window, Work& work) {
     bool worked = false;  // written before the quit is posted, read after the join
     QEventLoop loop;
     const DeafInput deaf;
-    window.holdReports(true);
+    window.setWorking(true);
     try {
         std::thread worker([&] {
             worked = static_cast<bool>(work.run());
@@ -28,7 +28,7 @@ Result runKeepingAlive(Form1Window& window, Work& work) {
         // No thread to be had: the work runs here, the window asleep meanwhile.
         worked = static_cast<bool>(work.run());
     }
-    window.holdReports(false);
+    window.setWorking(false);
     return worked;
 }
 

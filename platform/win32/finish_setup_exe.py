@@ -68,10 +68,10 @@ def encoded(setting):
     return held, len(held) + 2 + 3 & ~3, (most + 1) * 2 + 3 & ~3
 
 
-def size_with_longest_settings(data, settings):
-    """What the file would be were every setting as long as it may be: its
-    code and fixed resources are the same, each section grows by what its
-    settings could add."""
+def growth_with_longest_settings(data, settings):
+    """By how many bytes each section would grow were every setting as long
+    as it may be: its code and fixed resources are the same, each section
+    grows by what its settings could add."""
     layout = sections(data)
     growth = {name: 0 for name, *_ in layout}
     for name, setting in settings.items():
@@ -86,7 +86,40 @@ def size_with_longest_settings(data, settings):
             raise Failed(f"{name} ({setting['text']!r}) is not where the size budget looks for it")
         for section in held:
             growth[section] += max(0, longest - taken)
-    return len(data) + sum(blocks_for(size + growth[name]) - blocks for name, size, _, blocks in layout)
+    return growth
+
+
+def size_with_growth(data, growth):
+    return len(data) + sum(blocks_for(size + growth[name]) - blocks for name, size, _, blocks in sections(data))
+
+
+def relocation_count(data, offset, size):
+    """The base relocations of a .reloc section: blocks of a page's address
+    and their size, then two bytes an entry; type 0 only pads a block."""
+    count, at, end = 0, offset, offset + size
+    while at + 8 <= end:
+        block = struct.unpack_from("<I", data, at + 4)[0]
+        if block < 8:
+            break
+        entries = struct.unpack_from(f"<{(block - 8) // 2}H", data, at + 8)
+        count += sum(1 for entry in entries if entry >> 12)
+        at += block
+    return count
+
+
+def budget_lines(data, growth):
+    """Each section's contents, its blocks and the slack before its next
+    block, as built and with the longest settings."""
+    lines = ["Setup.exe's sections: contents in blocks, slack as built; slack with the longest settings, "
+             "reckoned from the settings' room, not built"]
+    for name, size, offset, blocks in sections(data):
+        longest = size + growth[name]
+        more = blocks_for(longest) - blocks
+        blocks_more = f" ({more // FILE_BLOCK} more block(s))" if more else ""
+        extra = f"; {relocation_count(data, offset, size)} relocations" if name == ".reloc" else ""
+        lines.append(f"  {name:8} {size:6} bytes in {blocks:6}: {blocks - size:4} left as built, "
+                     f"{blocks_for(longest) - longest:4} with the longest settings{blocks_more}{extra}")
+    return lines
 
 
 def pe_checksum(data, checksum_at):
@@ -154,7 +187,9 @@ def finish(args):
     if len(data) > args.max_bytes:
         raise Failed(f"Setup.exe is {len(data)} bytes, over its bound of {args.max_bytes}")
     with open(args.settings, encoding="utf-8") as settings:
-        longest = size_with_longest_settings(data, json.load(settings))
+        growth = growth_with_longest_settings(data, json.load(settings))
+    longest = size_with_growth(data, growth)
+    print("\n".join(budget_lines(data, growth)))
     if longest > args.max_bytes:
         raise Failed(f"Setup.exe is {len(data)} bytes, but would be {longest} with the longest settings it allows, "
                      f"over its bound of {args.max_bytes}: its code and fixed resources take too much "

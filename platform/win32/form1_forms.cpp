@@ -6,6 +6,7 @@
 #include "platform/win32/message_box.h"
 #include "platform/win32/program_end.h"
 #include "platform/win32/utf.h"
+#include "platform/win32/work_thread.h"
 #include "platform/window_events.h"
 
 namespace velk::win32 {
@@ -74,7 +75,7 @@ Maybe<std::string> Win32Forms::text(ControlId textBox) {
 }
 
 Result Win32Forms::keepAliveWhile(Work& work) {
-    return window_.keepAliveWhile(work);
+    return win32::keepAliveWhile(window_, work);
 }
 
 Result Win32Forms::messageBox(std::string_view prompt, std::string_view title) {
@@ -82,7 +83,7 @@ Result Win32Forms::messageBox(std::string_view prompt, std::string_view title) {
 }
 
 void Win32Forms::end(Outcome outcome) {
-    endProgramNow(exitStatusOf(outcome));
+    endProgramNow(outcome);
 }
 
 }  // namespace velk::win32

@@ -33,7 +33,7 @@
 // - in its file system: wine's DeleteFileW on a Unix link removes the file
 //   it names (win32_file_system.cpp: removeFile), wine opens a Unix link as
 //   that file (isPlainFileAt, openSource), and wine opens a device name as a
-//   folder (changeDirectory).
+//   folder (holdFolder).
 #include "platform/win32/form1_window.h"
 
 #include <algorithm>
@@ -180,7 +180,7 @@ void Form1Window::run() {
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
-    endProgramNow(0);  // the queue ended: every other end is the program's own
+    endProgramNow(kOutcomeOfQueueEnd);  // every other end is the program's own
 }
 
 SIZE Form1Window::outerSize() const {

@@ -27,9 +27,9 @@ public:
     // handles messages until the program ends.
     [[noreturn]] void run();
 
-    // Runs the work on a thread of its own, the window alive and deaf to
-    // input meanwhile (work_thread.cpp).
-    [[nodiscard]] Result keepAliveWhile(Work& work);
+    // While the install's work runs (work_thread.h): clicks and closes are
+    // not the user's to give.
+    void setWorking(bool working) { working_ = working; }
 
     HWND hwnd() const { return window_; }
     HWND control(ControlId id) const { return controls_[static_cast<std::size_t>(id)]; }
@@ -92,7 +92,6 @@ private:
     // The outer size that the handlers last set, in pixels; see keepOuterSize.
     SIZE asked_{};
     bool settingSize_ = false;
-    // While the install's work runs: clicks and closes are not the user's to give.
     bool working_ = false;
     int sizeRestoresLeft_ = 10;
 };

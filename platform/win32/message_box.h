@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/win32/input_messages.h"
 #include "platform/win32/utf.h"
 
 namespace velk::win32 {
@@ -19,10 +20,8 @@ namespace velk::win32 {
 // box appears acts on it.
 // Inline: its one caller only passes its arguments on.
 [[nodiscard]] inline bool showMessageBox(HWND owner, std::string_view prompt, std::string_view title) {
-    static constexpr UINT kInput[][2] = {
-        {WM_KEYFIRST, WM_KEYLAST}, {WM_MOUSEFIRST, WM_MOUSELAST}, {WM_NCMOUSEMOVE, WM_NCXBUTTONDBLCLK}};
     MSG queued;
-    for (const auto& range : kInput)
+    for (const auto& range : kInputMessages)
         while (PeekMessageW(&queued, nullptr, range[0], range[1], PM_REMOVE)) {
         }
     const std::wstring widePrompt = wideFromUtf8(prompt);

@@ -1,10 +1,10 @@
 #pragma once
-#include <windows.h>
+#include "platform/outcome.h"
 
 namespace velk::win32 {
 
-// Ends the process on the spot with the exit status given: every ending of
-// Setup.exe goes here, so the import has one call site.
-[[noreturn]] void endProgramNow(UINT exitStatus);
+// Ends the process on the spot with the ending's exit status: every ending
+// of Setup.exe goes here, so the import has one call site.
+[[noreturn]] void endProgramNow(Outcome outcome);
 
 }  // namespace velk::win32

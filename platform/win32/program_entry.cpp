@@ -10,5 +10,5 @@
 #include "platform/win32/program_end.h"
 
 extern "C" [[noreturn]] void velkEntry() {
-    velk::win32::endProgramNow(static_cast<UINT>(velk::startForms(0, nullptr, velk::kForm1)));
+    velk::win32::endProgramNow(static_cast<velk::Outcome>(velk::startForms(0, nullptr, velk::kForm1)));
 }

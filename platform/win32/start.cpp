@@ -17,7 +17,7 @@ int startForms(int, char**, const FormLayout& layout) {
     // first press changes nothing; a failure here is met again at that press.
     static_cast<void>(files.holdStartFolder());
     win32::Form1Window form(GetModuleHandleW(nullptr), layout, files);
-    if (!form.create()) win32::endProgramNow(1);
+    if (!form.create()) win32::endProgramNow(Outcome::NoWindow);
     form.run();
 }
 

@@ -150,7 +150,6 @@ bool unchanged(HANDLE file, const FileState& opened) {
 
 Win32FileSystem::~Win32FileSystem() {
     closeHandle(start_);
-    closeHandle(changed_);
     closeHandle(folder_);
 }
 
@@ -160,13 +159,19 @@ Result Win32FileSystem::holdStartFolder() {
     return start_ != INVALID_HANDLE_VALUE;
 }
 
+// The working directory never left it.
+Result Win32FileSystem::startFolderHeld() {
+    return start_ != INVALID_HANDLE_VALUE;
+}
+
 // The folder is opened, not entered: Windows keeps a working directory of
 // less than MAX_PATH characters, and wine, which takes a longer one, then
 // faults or spins at the program's end. Without FILE_SHARE_DELETE nobody may
 // rename or remove it from here on; reading it shares everything else, so
 // the user's programs go on. A device name (NUL, CON) is no folder, though
-// wine opens it as one. The text is the one thing taken as a path.
-Result Win32FileSystem::changeDirectory(const std::string& folder) {
+// wine opens it as one. The text is the one thing taken as a path; every
+// name from here on is looked up through this handle.
+Result Win32FileSystem::holdFolder(const std::string& folder) {
     std::wstring wide;
     if (!toWide(folder, wide)) return false;
     std::wstring full(kLongestPath, L'\0');
@@ -178,22 +183,8 @@ Result Win32FileSystem::changeDirectory(const std::string& folder) {
     HANDLE opened = openFolder(path.c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE | SYNCHRONIZE,
                                FILE_SHARE_READ | FILE_SHARE_WRITE);
     if (opened == INVALID_HANDLE_VALUE) return false;
-    closeHandle(changed_);
-    changed_ = opened;
-    return true;
-}
-
-// The working directory never left it.
-Result Win32FileSystem::returnToStartFolder() {
-    return start_ != INVALID_HANDLE_VALUE;
-}
-
-// Every name from here on is looked up through this handle.
-Result Win32FileSystem::holdFolder() {
-    if (changed_ == INVALID_HANDLE_VALUE) return false;
     closeHandle(folder_);
-    folder_ = changed_;
-    changed_ = INVALID_HANDLE_VALUE;
+    folder_ = opened;
     wait_ = HeldFileWait();
     return true;
 }
@@ -207,13 +198,22 @@ bool Win32FileSystem::waitedForHold(NTSTATUS status, bool ownFile) {
     return pause > 0;
 }
 
+// The call, made again while its answer is such a hold and there is time
+// left; its last answer.
+template <typename Call>
+NTSTATUS Win32FileSystem::whileHeld(bool ownFile, Call call) {
+    NTSTATUS status;
+    while ((status = call()) < 0 && waitedForHold(status, ownFile)) {
+    }
+    return status;
+}
+
 HANDLE Win32FileSystem::openPlainFile(HANDLE folder, std::string_view name, ACCESS_MASK access, ULONG share,
                                       bool ownFile, ULONG& attributes) {
     const std::wstring wide = entryName(name);
     HANDLE entry;
-    NTSTATUS status;
-    while ((status = openIn(folder, wide, access, share, FILE_OPEN, kFileItself, entry)) < 0)
-        if (!waitedForHold(status, ownFile)) return INVALID_HANDLE_VALUE;
+    if (whileHeld(ownFile, [&] { return openIn(folder, wide, access, share, FILE_OPEN, kFileItself, entry); }) < 0)
+        return INVALID_HANDLE_VALUE;
     attributes = plainFileAttributes(entry, folder, wide);
     if (attributes != kNoPlainFile) return entry;
     closeHandle(entry);
@@ -329,9 +329,7 @@ Result Win32FileSystem::replace(std::string_view from, std::string_view to) {
     ULONG attributes;
     Handle entry(openPlainFile(folder_, from, DELETE | GENERIC_WRITE, kShareAll, true, attributes));
     if (!entry.valid()) return false;
-    NTSTATUS status;
-    while ((status = renameIn(entry.get(), folder_, target, true)) < 0)
-        if (!waitedForHold(status, found < 0)) return false;
+    if (whileHeld(found < 0, [&] { return renameIn(entry.get(), folder_, target, true); }) < 0) return false;
     renameFlushed_ = FlushFileBuffers(entry.get());
     return true;
 }
@@ -353,10 +351,7 @@ Result Win32FileSystem::removeFile(std::string_view name) {
     if (!entry.valid()) return false;
     // A failure shows as the removal's.
     if (attributes & FILE_ATTRIBUTE_READONLY) static_cast<void>(setAttributes(entry.get(), FILE_ATTRIBUTE_NORMAL));
-    NTSTATUS status;
-    while ((status = removeOnClose(entry.get())) < 0)
-        if (!waitedForHold(status, true)) return false;
-    return entry.close();
+    return whileHeld(true, [&] { return removeOnClose(entry.get()); }) >= 0 && entry.close();
 }
 
 // The system records the path and removes what has it when it next starts,

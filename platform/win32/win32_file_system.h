@@ -27,9 +27,8 @@ public:
     Win32FileSystem& operator=(const Win32FileSystem&) = delete;
 
     Result holdStartFolder() override;
-    Result changeDirectory(const std::string& folder) override;
-    Result returnToStartFolder() override;
-    Result holdFolder() override;
+    Result startFolderHeld() override;
+    Result holdFolder(const std::string& folder) override;
     Exclusive renameNoReplace(std::string_view from, std::string_view to) override;
     Exclusive copyToNew(std::string_view source, std::string_view to, std::string_view like) override;
     Result replace(std::string_view from, std::string_view to) override;
@@ -38,9 +37,8 @@ public:
     Result removeAtRestart(std::string_view name) override;
     Result sameEntry(std::string_view source, std::string_view name) override;
 
-    // How long this install has paused for files held elsewhere, in
-    // milliseconds.
-    unsigned waitedForHeldFiles() const { return wait_.spent(); }
+    // The tests read how long an install paused, which Setup.exe never needs.
+    friend struct HeldFileWaitSeen;
 
 private:
     // The plain file `name` of `folder` (no folder, no link), opened itself;
@@ -56,9 +54,10 @@ private:
     // After a refused call: whether it may be a hold for a moment and there
     // is time left to wait, having paused.
     bool waitedForHold(NTSTATUS status, bool ownFile);
+    template <typename Call>
+    NTSTATUS whileHeld(bool ownFile, Call call);
 
     HANDLE start_ = INVALID_HANDLE_VALUE;
-    HANDLE changed_ = INVALID_HANDLE_VALUE;  // the folder of the last change, until it is held
     HANDLE folder_ = INVALID_HANDLE_VALUE;
     bool renameFlushed_ = true;  // whether the file that took a name last was flushed after
     HeldFileWait wait_;

@@ -2,7 +2,10 @@
 // window's thread keeps retrieving its messages: it paints, answers the
 // system and screen readers, and is never taken for hung. Input is taken
 // from the queue and dropped, so none of it acts then or later.
+#include "platform/win32/work_thread.h"
+
 #include "platform/win32/form1_window.h"
+#include "platform/win32/input_messages.h"
 
 namespace velk::win32 {
 namespace {
@@ -21,24 +24,25 @@ DWORD WINAPI runJob(void* job) {
 }
 
 bool isInput(UINT message) {
-    return (message >= WM_KEYFIRST && message <= WM_KEYLAST) || (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) ||
-           (message >= WM_NCMOUSEMOVE && message <= WM_NCXBUTTONDBLCLK);
+    for (const auto& range : kInputMessages)
+        if (message >= range[0] && message <= range[1]) return true;
+    return false;
 }
 
 }  // namespace
 
-Result Form1Window::keepAliveWhile(Work& work) {
+Result keepAliveWhile(Form1Window& window, Work& work) {
     Job job{work, false};
     HANDLE thread = CreateThread(nullptr, 0, &runJob, &job, 0, nullptr);
     if (!thread) return work.run();  // the window sleeps through it, the install still happens
-    working_ = true;
+    window.setWorking(true);
     MSG message;
     while (MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_ALLINPUT) == WAIT_OBJECT_0 + 1)
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
             if (!isInput(message.message)) DispatchMessageW(&message);
     // Whatever woke the loop, nothing else touches the files before the work has ended.
     WaitForSingleObject(thread, INFINITE);
-    working_ = false;
+    window.setWorking(false);
     CloseHandle(thread);
     return job.worked;
 }

@@ -24,7 +24,7 @@ struct BoxCase {
 const BoxCase kBoxes[] = {
     {"Completed", ControlId::Command1, nullptr, kCompleted, "end installed"},
     {"CopyFailure", ControlId::Command1, "copyToNew", kCopyFailure, "end failed"},
-    {"FolderError", ControlId::Command1, "changeDirectory", kFolderError, "end cancelled"},
+    {"FolderError", ControlId::Command1, "holdFolder", kFolderError, "end cancelled"},
     {"Aborted", ControlId::Command2, nullptr, kAborted, "end cancelled"},
 };
 
@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(EachBox, BehindABoxTest, ::testing::ValuesIn(kBoxes),
 // Once the folder error's run has returned, the window waits again: a press
 // starts a new run, and a close ends as the user's cancel.
 TEST_F(UpgradeFixture, AfterTheFolderErrorPressesAndClosesActAgain) {
-    transcript.failCall("changeDirectory");
+    transcript.failCall("holdFolder");
     buttonPressed(form, files, ControlId::Command1);
     form.typeFolder("/opt/velk/");
 

@@ -14,7 +14,6 @@ constexpr const char* kAside = "velk.exe.setup-old";
 struct Machine : UpgradeWorld {
     // A crash after the given number of the run's file operations; 0: none.
     Ending pressInstall(int crashAfter = 0) {
-        static_cast<void>(files.changeDirectory(kStart));  // a restarted installer starts there again
         files.crashAfter(crashAfter);
         return UpgradeWorld::pressInstall();
     }

@@ -24,8 +24,7 @@ TEST_F(InstallTest, ShowsEachStageThenCompletesAndEnds) {
         "caption Label3 \"Gathering Information... 20%\"",
         "repaint Label3",
         "read Text1",
-        "changeDirectory \"/opt/velk/\"",
-        "holdFolder /opt/velk",
+        "holdFolder \"/opt/velk/\"",
         "caption Label3 \"Removing Old Files... 40%\"",
         "repaint Label3",
         "kept alive: begins",
@@ -38,7 +37,7 @@ TEST_F(InstallTest, ShowsEachStageThenCompletesAndEnds) {
         "kept alive: ends failed",
         "caption Label3 \"Processing Information... 60%\"",
         "repaint Label3",
-        "returnToStartFolder /start",
+        "startFolderHeld /start",
         "caption Label3 \"Copying Files...  80%\"",
         "repaint Label3",
         "kept alive: begins",
@@ -159,13 +158,12 @@ TEST_P(FolderErrorTest, AsksAgainAfterTheTwentyPercentStage) {
 
     ASSERT_EQ(pressInstall(), Ending::Returned);
 
-    EXPECT_THAT(std::vector<std::string>(transcript.lines().end() - 7, transcript.lines().end()),
+    EXPECT_THAT(std::vector<std::string>(transcript.lines().end() - 6, transcript.lines().end()),
                 ElementsAre("caption Label3 \"Gathering Information... 20%\"", "repaint Label3", "read Text1",
-                            "changeDirectory " + quoted(GetParam().folderText), "returnToStartFolder /start",
+                            "holdFolder " + quoted(GetParam().folderText),
                             "box [Setup] \"The folder or file does not exist! Please reenter.\"",
                             "caption Label3 \"Please reenter the folder name(s).\""));
     EXPECT_EQ(form.caption(ControlId::Label3), "Please reenter the folder name(s).");
-    EXPECT_EQ(files.workingDirectory(), kStart);
     EXPECT_EQ(installation(), (Files{{"velk.exe", "old"}}));
 
     // A corrected folder runs again from the start.

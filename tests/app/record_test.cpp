@@ -85,7 +85,7 @@ const std::string kFolderError = std::string("route: folder error") + MemoryReco
 INSTANTIATE_TEST_SUITE_P(
     Steps, FailedStepRecordTest,
     ::testing::Values(FailedStep{"holdStartFolder", false, "route: folder error", kFolderError.c_str()},
-                      FailedStep{"changeDirectory", false, "route: folder error", kFolderError.c_str()},
+                      FailedStep{"holdFolder", false, "route: folder error", kFolderError.c_str()},
                       FailedStep{"removeFile", false, "route: passed over", "end: installed (0)"},
                       FailedStep{"copyToNew", false, "route: copy failure", "end: failed (1603)"},
                       FailedStep{"replace", true, "route: copy failure", "end: failed (1603)"},
@@ -95,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The same failures with and without a record: the same calls, the same
 // boxes, the same texts.
 TEST(RecordChangesNothingTest, ARunDoesTheSameWithARecordAndWithout) {
-    for (const char* failing : {"", "changeDirectory", "removeFile", "copyToNew", "replace"}) {
+    for (const char* failing : {"", "holdFolder", "removeFile", "copyToNew", "replace"}) {
         SCOPED_TRACE(*failing ? failing : "nothing failing");
         std::vector<std::string> transcripts[2];
         for (const bool recorded : {false, true}) {

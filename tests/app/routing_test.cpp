@@ -12,13 +12,10 @@ enum class Branch { Completes, FolderError, CopyFailure };
 
 // One failed step of the upgrade, given as the call that fails in it.
 struct Row {
-    int step;
+    int step;  // Install's steps counted from 1 (arming the failure routine), flag settings included
     const char* operation;
     int call;  // which call of the operation in a run
     Branch branch;
-    // Afterwards, for a run that returns: always the starting one, so that the
-    // next press looks for the new file where this one did.
-    const char* workingDirectory;
     const char* installed;  // what velk.exe in the folder holds afterwards
     bool everyCallFromThenOn = false;
 };
@@ -27,32 +24,31 @@ constexpr const char* kOld = "old";
 constexpr const char* kNew = "new";
 
 const Row kRows[] = {
-    {3, "setCaption", 1, Branch::FolderError, "/start", kOld},
-    {4, "repaint", 1, Branch::FolderError, "/start", kOld},
-    {5, "holdStartFolder", 1, Branch::FolderError, "/start", kOld},
-    {6, "setCaption", 2, Branch::FolderError, "/start", kOld},
-    {7, "repaint", 2, Branch::FolderError, "/start", kOld},
-    {8, "text", 1, Branch::FolderError, "/start", kOld},
-    {8, "changeDirectory", 1, Branch::FolderError, "/start", kOld},
-    {8, "holdFolder", 1, Branch::FolderError, "/start", kOld},  // the folder's resolution
-    {9, "setCaption", 3, Branch::FolderError, "/start", kOld},
-    {11, "repaint", 3, Branch::Completes, nullptr, kNew},
-    {12, "renameNoReplace", 1, Branch::Completes, nullptr, kNew},
-    {12, "removeFile", 1, Branch::Completes, nullptr, kNew},
-    {14, "setCaption", 4, Branch::FolderError, "/start", kOld},
-    {15, "repaint", 4, Branch::FolderError, "/start", kOld},
-    {16, "returnToStartFolder", 1, Branch::FolderError, "/start", kOld},
-    {17, "setCaption", 5, Branch::FolderError, "/start", kOld},
-    {18, "repaint", 5, Branch::FolderError, "/start", kOld},
-    {20, "copyToNew", 1, Branch::CopyFailure, nullptr, kOld},
+    {3, "setCaption", 1, Branch::FolderError, kOld},
+    {4, "repaint", 1, Branch::FolderError, kOld},
+    {5, "holdStartFolder", 1, Branch::FolderError, kOld},
+    {6, "setCaption", 2, Branch::FolderError, kOld},
+    {7, "repaint", 2, Branch::FolderError, kOld},
+    {8, "text", 1, Branch::FolderError, kOld},
+    {8, "holdFolder", 1, Branch::FolderError, kOld},  // the folder's resolution
+    {9, "setCaption", 3, Branch::FolderError, kOld},
+    {11, "repaint", 3, Branch::Completes, kNew},
+    {12, "renameNoReplace", 1, Branch::Completes, kNew},
+    {12, "removeFile", 1, Branch::Completes, kNew},
+    {14, "setCaption", 4, Branch::FolderError, kOld},
+    {15, "repaint", 4, Branch::FolderError, kOld},
+    {16, "startFolderHeld", 1, Branch::FolderError, kOld},
+    {17, "setCaption", 5, Branch::FolderError, kOld},
+    {18, "repaint", 5, Branch::FolderError, kOld},
+    {20, "copyToNew", 1, Branch::CopyFailure, kOld},
     // A refused replace is taken for a running old program, moved aside.
-    {20, "replace", 1, Branch::Completes, nullptr, kNew},
-    {20, "replace", 1, Branch::CopyFailure, nullptr, kOld, true},
+    {20, "replace", 1, Branch::Completes, kNew},
+    {20, "replace", 1, Branch::CopyFailure, kOld, true},
     // The new file has its name, but not durably: no success to report.
-    {20, "flushFolder", 1, Branch::CopyFailure, nullptr, kNew},
-    {22, "setCaption", 6, Branch::FolderError, "/start", kNew},
-    {23, "repaint", 6, Branch::FolderError, "/start", kNew},
-    {24, "messageBox", 1, Branch::FolderError, "/start", kNew},
+    {20, "flushFolder", 1, Branch::CopyFailure, kNew},
+    {22, "setCaption", 6, Branch::FolderError, kNew},
+    {23, "repaint", 6, Branch::FolderError, kNew},
+    {24, "messageBox", 1, Branch::FolderError, kNew},
 };
 
 std::string lastLines(const std::vector<std::string>& lines, std::size_t count) {
@@ -90,11 +86,16 @@ TEST_P(RoutingTest, FailedStepTakesItsBranchAndKeepsAWholeProgramFile) {
                       "box [Setup] \"The folder or file does not exist! Please reenter.\"\n"
                       "caption Label3 \"Please reenter the folder name(s).\"\n");
             EXPECT_EQ(form.caption(ControlId::Label3), "Please reenter the folder name(s).");
-            EXPECT_EQ(files.workingDirectory(), row.workingDirectory);
             break;
     }
     // Never neither: the folder holds exactly one whole velk.exe and no leftovers.
     EXPECT_EQ(installation(), (Files{{"velk.exe", row.installed}}));
+    if (row.branch != Branch::FolderError) return;
+    // The next press looks for the new file where this one did.
+    files.addFile("/start/velk.exe", "newer");
+    ASSERT_EQ(pressInstall(), Ending::Ended);
+    EXPECT_EQ(transcript.lines().end()[-2], "box [Setup] \"Installation completed!\"");
+    EXPECT_EQ(installation(), (Files{{"velk.exe", "newer"}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(EachFailableStep, RoutingTest, ::testing::ValuesIn(kRows), [](const auto& instance) {

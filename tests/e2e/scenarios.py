@@ -39,11 +39,11 @@ def check(condition, message):
 class Run:
     """A start folder beside the new program, an installation holding the old one."""
 
-    def __init__(self, desktop, program, install_name="Velk"):
+    def __init__(self, desktop, program):
         self.desktop, self.program = desktop, program
         self.root = tempfile.mkdtemp(prefix="velk-e2e-")
         self.start_folder = os.path.join(self.root, "start")
-        self.install = os.path.join(self.root, install_name)
+        self.install = os.path.join(self.root, "Velk")
         os.makedirs(self.start_folder)
         os.makedirs(self.install)
         write(os.path.join(self.start_folder, "velk.exe"), NEW)
@@ -218,7 +218,28 @@ def scenario_install_without_separator(run):
 
 
 def scenario_install_non_ascii_folder(run):
-    install_with(run, trailing=True)
+    """A folder and a start folder named outside ASCII, typed into the box:
+    each is taken whole, with no narrow path or lossy conversion on the way,
+    so the new program is read from that start folder and lands in that
+    folder alone, and nothing is made beside them."""
+    folder = os.path.join(run.root, "Prögramme Vélk ß")
+    start = os.path.join(run.root, "Stårt ü")
+    os.makedirs(folder)
+    os.makedirs(start)
+    write(os.path.join(folder, "velk.exe"), OLD)
+    os.rename(os.path.join(run.start_folder, "velk.exe"), os.path.join(start, "velk.exe"))
+    before = sorted(os.listdir(run.root))
+    run.start_folder = start
+    run.launch()
+    run.enter_folder(run.program.folder_text(folder))
+    run.desktop.key("Return")
+    run.dismiss(run.expect_box("Setup"))
+    run.expect_end("installed")
+    check(read(os.path.join(folder, "velk.exe")) == NEW, "the folder's velk.exe is not the new program")
+    check(sorted(os.listdir(folder)) == ["velk.exe"], f"the folder holds {sorted(os.listdir(folder))}")
+    check(read(os.path.join(start, "velk.exe")) == NEW, "the new program in the start folder changed")
+    check(run.installed() == OLD, "the folder of another name was written")
+    check(sorted(os.listdir(run.root)) == before, f"beside the folders: {sorted(os.listdir(run.root))}")
 
 
 def correct_the_folder(run):
@@ -1315,10 +1336,9 @@ def main():
         return 1
     program = (LinuxProgram(args.exe) if args.program == "linux"
                else WineProgram(args.exe, args.wine_prefix))
-    install_name = "Prögramme Vélk ß" if args.scenario == "install-non-ascii-folder" else "Velk"
     shots = run_folder(args.shots, f"{args.program}.{args.scenario}")
     with Desktop() as desktop:
-        run = Run(desktop, program, install_name)
+        run = Run(desktop, program)
         run.shots = shots
         try:
             SCENARIOS[args.scenario](run)

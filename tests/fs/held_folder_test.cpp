@@ -1,4 +1,4 @@
-// The folder is held from the change into it to the end: a folder renamed
+// The folder is held from its resolution to the end: a folder renamed
 // away and replaced by a link to another one, at any step, gets the new
 // program where the run resolved it, or the run fails by its route; the
 // other folder never gets anything.
@@ -23,10 +23,12 @@ public:
 
     ino_t heldFolder() const { return held_; }
 
-    Result holdFolder() override {
-        Result held = SwappingFileSystem::holdFolder();
+    // What the text leads to right after the hold is what was held: no
+    // swap comes between the two.
+    Result holdFolder(const std::string& folder) override {
+        Result held = SwappingFileSystem::holdFolder(folder);
         struct stat status {};
-        if (stat(".", &status) == 0) held_ = status.st_ino;
+        if (stat(folder.c_str(), &status) == 0) held_ = status.st_ino;
         return held;
     }
 
@@ -70,7 +72,7 @@ TEST_F(HeldFolderTest, FolderSwappedAtAnyStepGetsNothingElsewhere) {
         const std::string box = pressInstallThrough(swapping);
         ASSERT_NE(swapping.heldFolder(), 0u) << transcript.text();
 
-        // Before the change into the folder its text already leads to Other.
+        // Before the folder's hold its text already leads to Other.
         const bool resolvedOther = swapping.heldFolder() == inodeOf(tree.path("Other"));
         const std::string resolved = tree.path(resolvedOther ? "Other" : "Velk.moved");
         const std::string other = tree.path(resolvedOther ? "Velk.moved" : "Other");

@@ -219,7 +219,7 @@ protected:
         tree.file("d/a", "A");
         tree.file("d/b", "B");
         EXPECT_EQ(chdir(tree.path("d").c_str()), 0);
-        EXPECT_TRUE(files.holdStartFolder() && files.changeDirectory(".") && files.holdFolder());
+        EXPECT_TRUE(files.holdStartFolder() && files.holdFolder("."));
     }
     TempTree tree;
     LinuxFileSystem files;
@@ -260,7 +260,7 @@ TEST(LinuxFolderHold, NothingHeldNamesNothing) {
     TempTree tree;
     tree.file("a", "A");
     LinuxFileSystem files;
-    ASSERT_TRUE(files.changeDirectory(tree.path("")));
+    ASSERT_EQ(chdir(tree.path("").c_str()), 0);  // the working directory is no held folder
     EXPECT_EQ(files.renameNoReplace("a", "b"), Exclusive::Failed);
     EXPECT_EQ(files.copyToNew("a", "b", "a"), Exclusive::Failed);
     EXPECT_FALSE(files.removeFile("a"));
@@ -324,18 +324,55 @@ TEST_F(LinuxPrimitiveTest, SameEntryComparesIdentityNotTextAndNeverFollowsALink)
     EXPECT_FALSE(files.sameEntry("none", "none"));
 }
 
-TEST_F(LinuxPrimitiveTest, ChangeDirectoryRefusesEmptyTextsAndFiles) {
+// Each hold is checked through what it then names: the held folder "d/sub"
+// holds "x", the start folder "d" holds "a".
+TEST_F(LinuxPrimitiveTest, HoldFolderTakesOnlyFoldersAndLeavesTheWorkingDirectory) {
     tree.folder("d/sub");
-    EXPECT_FALSE(files.changeDirectory(""));
-    EXPECT_FALSE(files.changeDirectory(tree.path("d/a")));
-    EXPECT_FALSE(files.changeDirectory("a/"));
-    EXPECT_TRUE(files.changeDirectory(tree.path("d/sub/")));
-    EXPECT_EQ(workingDirectory(), tree.path("d/sub"));
-    // A relative text starts in the start folder, wherever the last change led.
-    EXPECT_TRUE(files.changeDirectory("sub//"));
-    EXPECT_EQ(workingDirectory(), tree.path("d/sub"));
-    EXPECT_TRUE(files.returnToStartFolder());
-    EXPECT_EQ(workingDirectory(), tree.path("d"));
+    tree.file("d/sub/x", "X");
+    ASSERT_EQ(chdir(tree.path("").c_str()), 0);  // elsewhere: a relative text is still the start folder's
+    const std::string elsewhere = workingDirectory();
+    const struct {
+        const char* what;
+        std::string text;
+        bool held;
+    } cases[] = {
+        {"an empty text", "", false},
+        {"a file", tree.path("d/a"), false},
+        {"a file, relative", "a/", false},
+        {"a missing folder", "nowhere", false},
+        {"a folder", tree.path("d/sub/"), true},
+        {"a relative folder", "sub//", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(files.holdFolder("."));
+        EXPECT_EQ(static_cast<bool>(files.holdFolder(c.text)), c.held);
+        // A refused text keeps the folder held before, "d", where "x" is not.
+        EXPECT_EQ(static_cast<bool>(files.removeFile("x")), c.held);
+        if (c.held) tree.file("d/sub/x", "X");
+        EXPECT_EQ(workingDirectory(), elsewhere);
+    }
+    EXPECT_TRUE(files.startFolderHeld());
+    EXPECT_EQ(workingDirectory(), elsewhere);
+}
+
+// Entering takes the right to search: what is held cannot be listed into.
+TEST(LinuxFolderHold, AFolderThatCannotBeEnteredIsNotHeld) {
+    if (geteuid() == 0) GTEST_SKIP() << "root enters every folder";
+    TempTree tree;
+    tree.folder("start");
+    tree.folder("shut");
+    ASSERT_EQ(chdir(tree.path("start").c_str()), 0);
+    LinuxFileSystem files;
+    ASSERT_TRUE(files.holdStartFolder());
+    ASSERT_EQ(chmod(tree.path("shut").c_str(), 0600), 0);
+    EXPECT_FALSE(files.holdFolder(tree.path("shut")));
+    ASSERT_EQ(chmod(tree.path("start").c_str(), 0600), 0);
+    EXPECT_FALSE(files.startFolderHeld());
+    ASSERT_EQ(chmod(tree.path("start").c_str(), 0700), 0);
+    ASSERT_EQ(chmod(tree.path("shut").c_str(), 0700), 0);
+    EXPECT_TRUE(files.startFolderHeld());
+    EXPECT_TRUE(files.holdFolder(tree.path("shut")));
 }
 
 }  // namespace

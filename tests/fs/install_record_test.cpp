@@ -231,10 +231,10 @@ TEST_F(InstallRecordTest, ACompletedRunTellsItsStagesTheReplaceAndItsEnd) {
     EXPECT_TRUE(tellsInOrder(
         lines,
         {"stage: Gathering Information... 0%", "hold the start folder: done: " + tree.path("start"),
-         "stage: Gathering Information... 20%", "open the folder typed, \"" + tree.path("Velk/") + "\": done",
-         "hold that folder: done: " + tree.path("Velk"), "stage: Removing Old Files... 40%",
-         "stage: Processing Information... 60%", "stage: Copying Files...  80%", "velk.exe is not the new velk.exe",
-         "copy the new velk.exe to velk.exe.setup-new: done: 11 bytes, modified ",
+         "stage: Gathering Information... 20%",
+         "hold the folder typed, \"" + tree.path("Velk/") + "\": done: " + tree.path("Velk"),
+         "stage: Removing Old Files... 40%", "stage: Processing Information... 60%", "stage: Copying Files...  80%",
+         "velk.exe is not the new velk.exe", "copy the new velk.exe to velk.exe.setup-new: done: 11 bytes, modified ",
          "replace velk.exe with velk.exe.setup-new: done", "flush the folder: done", "stage: Done!  100%",
          "end: installed (0)"}));
     // Every line stamped with its time; nothing of any file's contents.

@@ -25,7 +25,7 @@ protected:
         tree.file("source", std::string(200000, 'n'));
         tree.file("d/old", "old");
         EXPECT_EQ(chdir(tree.path("").c_str()), 0);
-        EXPECT_TRUE(files.holdStartFolder() && files.changeDirectory("d") && files.holdFolder());
+        EXPECT_TRUE(files.holdStartFolder() && files.holdFolder("d"));
     }
 
     // Counts the calls of each kind that reached the faults, the faults

@@ -9,6 +9,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 namespace velk::testing {
 namespace {
@@ -19,6 +20,11 @@ Fault& current() {
 }
 
 thread_local bool insideFault = false;
+
+std::vector<long>& pauses() {
+    static std::vector<long> taken;
+    return taken;
+}
 
 Verdict verdictFor(Call call, int fd) {
     if (!current() || insideFault) return kRun;
@@ -57,9 +63,14 @@ long openIn(int folder, const char* path, int flags, mode_t mode) {
 
 InjectedFaults::InjectedFaults(Fault fault) {
     current() = std::move(fault);
+    pauses().clear();
 }
 InjectedFaults::~InjectedFaults() {
     current() = nullptr;
+}
+
+const std::vector<long>& pausesTaken() {
+    return pauses();
 }
 
 bool isFileAt(int fd, const std::string& path) {
@@ -154,6 +165,12 @@ ssize_t write(int fd, const void* buffer, size_t size) {
     const velk::testing::Verdict verdict = verdictFor(Call::Write, fd);
     if (verdict.error != 0) return velk::testing::refuse(verdict.error);
     return velk::testing::answer(syscall(SYS_write, fd, buffer, size));
+}
+
+int nanosleep(const struct timespec* time, struct timespec* left) {
+    if (!velk::testing::current()) return static_cast<int>(velk::testing::answer(syscall(SYS_nanosleep, time, left)));
+    velk::testing::pauses().push_back(time->tv_sec * 1000 + time->tv_nsec / 1000000);
+    return 0;
 }
 
 int fsync(int fd) {

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace velk::testing {
 
@@ -53,6 +54,11 @@ public:
     InjectedFaults(const InjectedFaults&) = delete;
     InjectedFaults& operator=(const InjectedFaults&) = delete;
 };
+
+// The pauses that the file system took while the faults in force lived, in
+// milliseconds and in order: nanosleep is taken too, and comes back at once
+// then, so that a wait of seconds costs the test none.
+const std::vector<long>& pausesTaken();
 
 // Whether the descriptor is open on the file at the path (the path followed).
 bool isFileAt(int fd, const std::string& path);

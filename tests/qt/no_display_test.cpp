@@ -2,39 +2,38 @@
 // that names the way to run it without a desktop.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <string>
-#include <sys/wait.h>
 
+#include "tests/qt/program_run.h"
+
+namespace velk::qt_testing {
 namespace {
 
 struct NoDisplayCase {
     const char* name;
-    const char* environment;  // for env(1)
+    WindowSystem windowSystem;
     const char* reason;
 };
 
 const NoDisplayCase kCases[] = {
-    {"DisplayUnset", "-u DISPLAY", "DISPLAY is not set"},
-    {"DisplayUnreachable", "DISPLAY=:65534", "cannot open display :65534"},
+    {"DisplayUnset", WindowSystem::None, "DISPLAY is not set"},
+    {"DisplayUnreachable", WindowSystem::Unreachable, "cannot open display :65534"},
 };
+
+void PrintTo(const NoDisplayCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class NoDisplay : public ::testing::TestWithParam<NoDisplayCase> {};
 
 TEST_P(NoDisplay, SaysSoInOneLineAndFails) {
     const NoDisplayCase c = GetParam();
-    const std::string command = std::string("env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ") + c.environment + " '" +
-                                VELK_SETUP_PATH + "' 2>&1";
-    FILE* program = popen(command.c_str(), "r");
-    ASSERT_NE(program, nullptr);
-    std::string output;
-    std::array<char, 512> buffer{};
-    while (std::fgets(buffer.data(), buffer.size(), program) != nullptr) output += buffer.data();
-    const int status = pclose(program);
+    const ProgramRun run = runProgram({}, c.windowSystem);
+    const std::string& output = run.errors;
 
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_NE(WEXITSTATUS(status), 0);
+    ASSERT_TRUE(run.exited) << run.told();
+    EXPECT_EQ(run.status, 1) << run.told();  // the no-window ending
+    EXPECT_EQ(run.out, "");
     EXPECT_EQ(output.find('\n'), output.size() - 1) << output;
     EXPECT_NE(output.find(c.reason), std::string::npos) << output;
     EXPECT_NE(output.find("run it in a terminal of your desktop, or over ssh -X from one"), std::string::npos)
@@ -49,3 +48,4 @@ INSTANTIATE_TEST_SUITE_P(Start, NoDisplay, ::testing::ValuesIn(kCases),
                          });
 
 }  // namespace
+}  // namespace velk::qt_testing

@@ -23,18 +23,28 @@ std::string contentOf(const std::string& path) {
 // The child's environment: the test's own, with the window system chosen.
 void chooseWindowSystem(WindowSystem windowSystem) {
     unsetenv("WAYLAND_DISPLAY");
-    if (windowSystem == WindowSystem::None) {
-        unsetenv("DISPLAY");
-        unsetenv("QT_QPA_PLATFORM");
-    } else {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    switch (windowSystem) {
+        case WindowSystem::None:
+            unsetenv("DISPLAY");
+            unsetenv("QT_QPA_PLATFORM");
+            break;
+        case WindowSystem::Unreachable:
+            setenv("DISPLAY", ":65534", 1);
+            unsetenv("QT_QPA_PLATFORM");
+            break;
+        case WindowSystem::Offscreen: setenv("QT_QPA_PLATFORM", "offscreen", 1); break;
     }
 }
 
 }  // namespace
 
 const char* nameOf(WindowSystem windowSystem) {
-    return windowSystem == WindowSystem::None ? "NoWindowSystem" : "Offscreen";
+    switch (windowSystem) {
+        case WindowSystem::None: return "NoWindowSystem";
+        case WindowSystem::Unreachable: return "UnreachableDisplay";
+        case WindowSystem::Offscreen: return "Offscreen";
+    }
+    return "";
 }
 
 void PrintTo(WindowSystem windowSystem, std::ostream* out) {

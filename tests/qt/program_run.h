@@ -7,9 +7,10 @@
 
 namespace velk::qt_testing {
 
-// Where velk-setup is started: with no window system at all, or on Qt's
-// offscreen platform, a window system that opens but shows nothing to anyone.
-enum class WindowSystem { None, Offscreen };
+// Where velk-setup is started: with no window system at all, with a display
+// named that no server answers, or on Qt's offscreen platform, a window
+// system that opens but shows nothing to anyone.
+enum class WindowSystem { None, Unreachable, Offscreen };
 
 const char* nameOf(WindowSystem windowSystem);
 void PrintTo(WindowSystem windowSystem, std::ostream* out);

@@ -25,9 +25,8 @@ SEAM_HEADERS = ["platform/file_system.h", "platform/forms.h"]
 # (class, the override as a backend declares it, the call)
 MEMBER_CASES = [
     ("FileSystem", "Result holdStartFolder() override;", "holdStartFolder()"),
-    ("FileSystem", "Result returnToStartFolder() override;", "returnToStartFolder()"),
-    ("FileSystem", "Result changeDirectory(const std::string& folder) override;", 'changeDirectory("/opt")'),
-    ("FileSystem", "Result holdFolder() override;", "holdFolder()"),
+    ("FileSystem", "Result startFolderHeld() override;", "startFolderHeld()"),
+    ("FileSystem", "Result holdFolder(const std::string& folder) override;", 'holdFolder("/opt")'),
     ("FileSystem", "Exclusive renameNoReplace(std::string_view from, std::string_view to) override;",
      'renameNoReplace("a", "b")'),
     ("FileSystem",

@@ -97,26 +97,18 @@ Result MemoryFileSystem::holdStartFolder() {
     return done(true);
 }
 
+Result MemoryFileSystem::startFolderHeld() {
+    if (!transcript_.record("startFolderHeld", "startFolderHeld " + start_)) return done(false);
+    return done(!start_.empty() && isFolder(start_));
+}
+
 // A relative text from the start folder once one is held.
-Result MemoryFileSystem::changeDirectory(const std::string& folder) {
-    if (!transcript_.record("changeDirectory", "changeDirectory " + quoted(folder))) return done(false);
+Result MemoryFileSystem::holdFolder(const std::string& folder) {
+    if (!transcript_.record("holdFolder", "holdFolder " + quoted(folder))) return done(false);
     if (folder.empty()) return done(false);
     const std::string absolute = resolve(folder[0] == '/' || start_.empty() ? folder : start_ + "/" + folder);
     if (!isFolder(absolute)) return done(false);
-    cwd_ = absolute;
-    return done(true);
-}
-
-Result MemoryFileSystem::returnToStartFolder() {
-    if (!transcript_.record("returnToStartFolder", "returnToStartFolder " + start_)) return done(false);
-    if (start_.empty() || !isFolder(start_)) return done(false);
-    cwd_ = start_;
-    return done(true);
-}
-
-Result MemoryFileSystem::holdFolder() {
-    if (!transcript_.record("holdFolder", "holdFolder " + cwd_)) return done(false);
-    held_ = cwd_;
+    held_ = absolute;
     return done(true);
 }
 

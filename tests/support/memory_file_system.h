@@ -26,7 +26,6 @@ public:
     std::optional<std::string> file(const std::string& path) const;
     // Every file below a folder, as name -> content.
     std::map<std::string, std::string> filesIn(const std::string& folder) const;
-    const std::string& workingDirectory() const { return cwd_; }
 
     // A program running from this file, as Windows treats it: the file can
     // be renamed, but not removed nor replaced, wherever it has moved to.
@@ -41,9 +40,8 @@ public:
     }
 
     Result holdStartFolder() override;
-    Result changeDirectory(const std::string& folder) override;
-    Result returnToStartFolder() override;
-    Result holdFolder() override;
+    Result startFolderHeld() override;
+    Result holdFolder(const std::string& folder) override;
     Exclusive renameNoReplace(std::string_view from, std::string_view to) override;
     Exclusive copyToNew(std::string_view source, std::string_view to, std::string_view like) override;
     Result replace(std::string_view from, std::string_view to) override;
@@ -67,7 +65,7 @@ private:
     Answer done(Answer answer);
 
     Transcript& transcript_;
-    std::string cwd_;
+    std::string cwd_;  // the process's, which no operation changes
     std::string start_;
     std::string held_;
     std::map<std::string, bool> folders_;  // absolute path -> exists

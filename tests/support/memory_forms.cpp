@@ -77,6 +77,8 @@ void MemoryForms::end(Outcome outcome) {
         case Outcome::Installed: transcript_.note("end installed"); break;
         case Outcome::Cancelled: transcript_.note("end cancelled"); break;
         case Outcome::Failed: transcript_.note("end failed"); break;
+        case Outcome::NoWindow: transcript_.note("end no window"); break;
+        case Outcome::RefusedCommandLine: transcript_.note("end refused"); break;
     }
     throw ProgramEnded{};
 }

@@ -19,9 +19,8 @@ public:
     int calls() const { return calls_; }
 
     Result holdStartFolder() override { return step(), real_.holdStartFolder(); }
-    Result changeDirectory(const std::string& folder) override { return step(), real_.changeDirectory(folder); }
-    Result returnToStartFolder() override { return step(), real_.returnToStartFolder(); }
-    Result holdFolder() override { return step(), real_.holdFolder(); }
+    Result startFolderHeld() override { return step(), real_.startFolderHeld(); }
+    Result holdFolder(const std::string& folder) override { return step(), real_.holdFolder(folder); }
     Exclusive renameNoReplace(std::string_view from, std::string_view to) override {
         return step(), real_.renameNoReplace(from, to);
     }

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/held_file_wait.h"
 #include "platform/win32/win32_file_system.h"
 #include "tests/win32/fs/check.h"
+#include "tests/win32/fs/held_file_wait_seen.h"
 #include "tests/win32/fs/temp_folder.h"
 #include "tests/win32/fs/thread_forms.h"
 
@@ -21,8 +21,8 @@ const std::string kNew = "new program";
 const std::string kOld = "old program";
 const std::string kLeftover = "a killed run's copy";
 
-// Longer than the install waits in all.
-constexpr unsigned kPastTheWait = HeldFileWait::kTotalMilliseconds + 2000;
+// Longer than the install waits in all, 5 s.
+constexpr unsigned kPastTheWait = 5000 + 2000;
 
 std::wstring besideThisProgram(const wchar_t* name) {
     wchar_t self[MAX_PATH];
@@ -125,7 +125,9 @@ VELK_TEST(filesHeldForAMomentAreWaitedForAndLongerHoldsFailByTheirRoute) {
         if (!CHECK(form.pressInstall(files), c.what)) return;
         CHECK(holder.heldToTheEnd(), c.what);
         CHECK(form.ended(), c.what);
-        CHECK(files.waitedForHeldFiles() > 0, c.what);
+        CHECK(win32::HeldFileWaitSeen::spent(files) > 0, c.what);
+        // Past the wait, the install's whole 5 s are spent.
+        if (c.milliseconds == kPastTheWait) CHECK(win32::HeldFileWaitSeen::spent(files) == 5000, c.what);
         CHECK_EQ(form.lastBoxTitle(), std::string(c.completes ? "Setup" : "Error"), c.what);
         CHECK_EQ(temp.contentOf("Velk\\velk.exe"), c.completes ? kNew : kOld, c.what);
         CHECK_EQ(temp.namesIn("Velk"), c.namesAfter, c.what);
@@ -144,7 +146,7 @@ VELK_TEST(refusalsThatNoWaitChangesFailAtOnce) {
     win32::Win32FileSystem files;
     if (!CHECK(form.pressInstall(files), "a folder as the new velk.exe")) return;
     CHECK_EQ(form.lastBoxTitle(), std::string("Error"), "a folder as the new velk.exe");
-    CHECK(files.waitedForHeldFiles() == 0, "a folder as the new velk.exe");
+    CHECK(win32::HeldFileWaitSeen::spent(files) == 0, "a folder as the new velk.exe");
     CHECK_EQ(temp.contentOf("Velk\\velk.exe"), kOld, "a folder as the new velk.exe");
     CHECK_EQ(temp.namesIn("Velk"), std::vector<std::wstring>{L"velk.exe"}, "a folder as the new velk.exe");
 }

@@ -28,13 +28,11 @@ VELK_TEST(heldFolderCannotBeRenamedOrRemovedUntilItIsLetGo) {
     if (!CHECK(temp.created() && temp.folder("Velk") && temp.folder("Other"), "")) return;
     {
         win32::Win32FileSystem files;
-        if (!CHECK(files.changeDirectory(temp.path("Velk")) && files.holdFolder(), "")) return;
-        if (!CHECK(files.changeDirectory(temp.path()), "")) return;
+        if (!CHECK(files.holdFolder(temp.path("Velk")), "")) return;
         CHECK(!move(temp, "Velk", "Velk.moved"), "renamed while held");
         CHECK(!RemoveDirectoryW(wide(temp.path("Velk")).c_str()), "removed while held");
         // A new hold lets the old folder go.
-        if (!CHECK(files.changeDirectory(temp.path("Other")) && files.holdFolder(), "")) return;
-        if (!CHECK(files.changeDirectory(temp.path()), "")) return;
+        if (!CHECK(files.holdFolder(temp.path("Other")), "")) return;
         CHECK(move(temp, "Velk", "Velk.moved"), "the folder let go is still held");
         CHECK(!move(temp, "Other", "Other.moved"), "the newly held folder was renamed");
     }
@@ -117,7 +115,7 @@ VELK_TEST(sourceThatAnotherProgramMayWriteIsNotCopied) {
     if (!CHECK(temp.file("source", "new") && temp.folder("d") && SetCurrentDirectoryW(wide(temp.path()).c_str()), ""))
         return;
     win32::Win32FileSystem files;
-    if (!CHECK(files.holdStartFolder() && files.changeDirectory(temp.path("d")) && files.holdFolder(), "")) return;
+    if (!CHECK(files.holdStartFolder() && files.holdFolder(temp.path("d")), "")) return;
     HANDLE writer = CreateFileW(wide(temp.path("source")).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (!CHECK(writer != INVALID_HANDLE_VALUE, "")) return;
@@ -133,7 +131,7 @@ VELK_TEST(removeAtRestartRefusesALinkAndAFolder) {
     TempFolder temp;
     if (!CHECK(temp.file("d\\file", "F") && temp.folder("d\\sub") && temp.file("elsewhere", "E"), "")) return;
     win32::Win32FileSystem files;
-    if (!CHECK(files.changeDirectory(temp.path("d")) && files.holdFolder(), "")) return;
+    if (!CHECK(files.holdFolder(temp.path("d")), "")) return;
     if (!CHECK(unixLink(temp, "elsewhere", "d\\link"), "could not make a link")) return;
 
     CHECK(!files.removeAtRestart("link"), "a link");

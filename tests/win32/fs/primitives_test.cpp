@@ -20,7 +20,7 @@ struct Tree {
     Tree() {
         ready = temp.created() && temp.file("d\\a", "A") && temp.file("d\\Vélk ß.exe", "B") && temp.folder("d\\sub") &&
                 SetCurrentDirectoryW(wide(temp.path("d")).c_str()) && files.holdStartFolder() &&
-                files.changeDirectory(temp.path("d")) && files.holdFolder();
+                files.holdFolder(temp.path("d"));
         CHECK(ready, "could not set up " + temp.path());
     }
     TempFolder temp;
@@ -251,9 +251,9 @@ VELK_TEST(sameEntryComparesIdentityNotText) {
     for (const Case& c : cases) CHECK_EQ(static_cast<bool>(tree.files.sameEntry(c.a, c.b)), c.expected, c.what);
 }
 
-// A folder changed into and held gets what is made there; the working
-// directory stays the start folder, where relative texts begin.
-VELK_TEST(changeDirectoryGoesOnlyIntoFolders) {
+// A folder held gets what is made there; the working directory stays the
+// start folder, where relative texts begin.
+VELK_TEST(holdFolderTakesOnlyFolders) {
     TempFolder temp;
     if (!CHECK(temp.file("probe", "P") && temp.folder("d") && temp.file("d\\a", "A") &&
                    temp.folder("Prögramme\\Vélk ß") && SetCurrentDirectoryW(wide(temp.path()).c_str()),
@@ -280,11 +280,10 @@ VELK_TEST(changeDirectoryGoesOnlyIntoFolders) {
     for (const Case& c : cases) {
         win32::Win32FileSystem files;
         if (!CHECK(files.holdStartFolder(), c.what)) return;
-        CHECK_EQ(files.changeDirectory(c.folder), c.reached != nullptr, c.what);
+        CHECK_EQ(files.holdFolder(c.folder), c.reached != nullptr, c.what);
         if (!c.reached) continue;
         const std::string probe = std::string(c.reached) + "\\probe";
-        CHECK(files.holdFolder() && files.copyToNew("probe", "probe", "") == Exclusive::Done && temp.exists(probe),
-              c.what);
+        CHECK(files.copyToNew("probe", "probe", "") == Exclusive::Done && temp.exists(probe), c.what);
         CHECK(DeleteFileW(wide(temp.path(probe)).c_str()), c.what);
         CHECK_EQ(utf8(workingDirectory()), root, c.what);
     }
@@ -295,7 +294,7 @@ VELK_TEST(changeDirectoryGoesOnlyIntoFolders) {
 VELK_TEST(driveRootIsAFolderToHold) {
     Tree tree;  // puts the working directory back
     win32::Win32FileSystem files;
-    CHECK(files.changeDirectory("C:\\") && files.holdFolder(), "");
+    CHECK(files.holdFolder("C:\\"), "");
     CHECK(!files.removeFile("no such file here"), "");
 }
 

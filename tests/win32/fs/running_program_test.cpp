@@ -9,6 +9,7 @@
 
 #include "platform/win32/win32_file_system.h"
 #include "tests/win32/fs/check.h"
+#include "tests/win32/fs/held_file_wait_seen.h"
 #include "tests/win32/fs/temp_folder.h"
 #include "tests/win32/fs/thread_forms.h"
 
@@ -78,7 +79,7 @@ VELK_TEST(runningOldProgramIsMovedAsideAndClearedByTheNextRun) {
     win32::Win32FileSystem files;
     CHECK(first.pressInstall(files), "the first run");
     // A running program refuses its replacement for good: no wait helps.
-    CHECK(files.waitedForHeldFiles() == 0, "the first run waited for a running program");
+    CHECK(win32::HeldFileWaitSeen::spent(files) == 0, "the first run waited for a running program");
     CHECK_EQ(first.lastBoxTitle(), std::string("Setup"), "the first run");
     CHECK_EQ(temp.contentOf("Velk\\velk.exe"), std::string("new program"), "the first run");
     CHECK_EQ(temp.contentOf("Velk\\velk.exe.setup-old"), oldContent, "the old program, moved aside");

@@ -10,24 +10,14 @@
 
 #include <cstdio>
 
-namespace {
-
-HWND waitForWindow(const wchar_t* title) {
-    for (int tries = 0; tries < 1200; ++tries) {
-        if (HWND window = FindWindowW(nullptr, title)) return window;
-        Sleep(50);
-    }
-    return nullptr;
-}
-
-}  // namespace
+#include "tests/win32/probes/window_search.h"
 
 int wmain(int argc, wchar_t** argv) {
     if (argc != 2) {
         std::fputs("usage: answer_probe TITLE\n", stderr);
         return 64;
     }
-    HWND window = waitForWindow(argv[1]);
+    HWND window = velk::probes::waitForWindow(argv[1]);
     if (!window) {
         std::puts("no window");
         return 1;

@@ -11,6 +11,8 @@
 
 #include <cstdio>
 
+#include "tests/win32/probes/window_search.h"
+
 namespace {
 
 HWND g_window = nullptr;
@@ -47,10 +49,7 @@ int wmain(int argc, wchar_t** argv) {
         std::fputs("usage: name_change_probe TITLE\n", stderr);
         return 64;
     }
-    for (int tries = 0; tries < 1200 && !g_window; ++tries) {
-        g_window = FindWindowW(nullptr, argv[1]);
-        if (!g_window) Sleep(50);
-    }
+    g_window = velk::probes::waitForWindow(argv[1]);
     if (!g_window) {
         std::puts("no window");
         return 1;

@@ -1,0 +1,13 @@
+#pragma once
+#include <windows.h>
+
+namespace velk::win32 {
+
+// What counts as the user's input in the queue, first and last message of
+// each range: keys, the client area's mouse, the frame's mouse. Read by the
+// work thread, which drops it while the install works, and by the message
+// box, which drops what came before it showed.
+inline constexpr UINT kInputMessages[][2] = {
+    {WM_KEYFIRST, WM_KEYLAST}, {WM_MOUSEFIRST, WM_MOUSELAST}, {WM_NCMOUSEMOVE, WM_NCXBUTTONDBLCLK}};
+
+}  // namespace velk::win32
