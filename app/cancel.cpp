@@ -1,3 +1,4 @@
+#include "app/closing_outcome.h"
 #include "app/form1_events.h"
 #include "app/upgrade_texts.h"
 
@@ -6,7 +7,7 @@ namespace velk {
 void Command2_Click(Forms& form) {
     // Nothing is left to do when the box cannot show: the user asked to stop.
     static_cast<void>(form.messageBox(kAborted, kApplicationTitle));
-    form.end(Outcome::Cancelled);
+    endProgram(form, Outcome::Cancelled);
 }
 
 }  // namespace velk

@@ -9,4 +9,8 @@ namespace velk {
 // install that completed or failed as cancelled.
 void reachOutcome(Forms& form, Outcome outcome);
 
+// Ends the program with the outcome, once the record has told it with its
+// exit status and been flushed.
+void endProgram(Forms& form, Outcome outcome);
+
 }  // namespace velk

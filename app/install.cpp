@@ -6,6 +6,7 @@
 #include "app/form1_events.h"
 #include "app/form1_layout.h"
 #include "app/program_file_swap.h"
+#include "app/record_line.h"
 #include "app/upgrade_texts.h"
 
 namespace velk {
@@ -34,6 +35,11 @@ private:
     // keeps that one: the new file is read from it alone.
     Result recordStartDir() { return files_.holdStartFolder(); }
     Result changeIntoFolder();
+    // The status label's text, told in the record as it is shown.
+    Result showStage(std::string_view stage) {
+        tell(form_, "stage: ", stage);
+        return form_.setCaption(kStatus, stage);
+    }
     // The new file is read from the start folder: it must still be there.
     Result changeBack() { return files_.startFolderHeld(); }
     // A file step that can take long (a slow disk, a share): the window
@@ -53,35 +59,41 @@ private:
 
 void UpgradeRun::run() {
     removingOld_ = false;
-    if (!goesOn(form_.setCaption(kStatus, kGathering0))) return;
+    if (!goesOn(showStage(kGathering0))) return;
     if (!goesOn(form_.repaint(kStatus))) return;
     if (!goesOn(recordStartDir())) return;
-    if (!goesOn(form_.setCaption(kStatus, kGathering20))) return;
+    if (!goesOn(showStage(kGathering20))) return;
     if (!goesOn(form_.repaint(kStatus))) return;
     if (!goesOn(changeIntoFolder())) return;
-    if (!goesOn(form_.setCaption(kStatus, kRemoving40))) return;
+    if (!goesOn(showStage(kRemoving40))) return;
     removingOld_ = true;
     if (!goesOn(form_.repaint(kStatus))) return;
     if (!goesOn(keepAliveWhile([this] { return swap_.clearLeftovers(); }))) return;
     removingOld_ = false;
-    if (!goesOn(form_.setCaption(kStatus, kProcessing60))) return;
+    if (!goesOn(showStage(kProcessing60))) return;
     if (!goesOn(form_.repaint(kStatus))) return;
     if (!goesOn(changeBack())) return;
-    if (!goesOn(form_.setCaption(kStatus, kCopying80))) return;
+    if (!goesOn(showStage(kCopying80))) return;
     if (!goesOn(form_.repaint(kStatus))) return;
     copyingNew_ = true;
     if (!goesOn(keepAliveWhile([this] { return swap_.installNew(); }))) return;
     copyingNew_ = false;
-    if (!goesOn(form_.setCaption(kStatus, kDone100))) return;
+    if (!goesOn(showStage(kDone100))) return;
     if (!goesOn(form_.repaint(kStatus))) return;
     reachOutcome(form_, Outcome::Installed);
     if (!goesOn(form_.messageBox(kCompleted, kApplicationTitle))) return;
-    form_.end(Outcome::Installed);
+    endProgram(form_, Outcome::Installed);
 }
 
+// The record tells the route, with the system's last error where the file
+// system has not told it at the failed step itself.
 bool UpgradeRun::goesOn(Result step) {
     if (step) return true;
-    switch (routeFailure(removingOld_, copyingNew_)) {
+    const FailureRoute route = routeFailure(removingOld_, copyingNew_);
+    tellWithError(form_, route == FailureRoute::GoOn          ? "route: passed over"
+                         : route == FailureRoute::CopyFailure ? "route: copy failure"
+                                                              : "route: folder error");
+    switch (route) {
         case FailureRoute::GoOn: return true;
         case FailureRoute::CopyFailure: copyFailure(); return false;
         case FailureRoute::FolderError: folderError(); return false;
@@ -93,7 +105,7 @@ void UpgradeRun::copyFailure() {
     // The program ends as failed whether or not the box could show.
     reachOutcome(form_, Outcome::Failed);
     static_cast<void>(form_.messageBox(kCopyFailure, kCopyFailureTitle));
-    form_.end(Outcome::Failed);
+    endProgram(form_, Outcome::Failed);
 }
 
 // The next press starts afresh: it resolves its text and reads the new file

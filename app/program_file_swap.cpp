@@ -1,7 +1,8 @@
 #include "app/program_file_swap.h"
 
-#include <initializer_list>
 #include <string>
+
+#include "platform/joined_text.h"
 
 namespace velk {
 namespace {
@@ -16,17 +17,6 @@ constexpr int kNameAttempts = 3;
 
 // A rank after the plain name's is written as one digit, from 2 on.
 static_assert(kNameAttempts <= 9, "a scratch name's rank is one digit");
-
-// The parts one after the other, made at their whole length at once, so
-// that no string has to grow.
-std::string joined(std::initializer_list<std::string_view> parts) {
-    std::size_t size = 0;
-    for (const std::string_view part : parts) size += part.size();
-    std::string text(size, '\0');
-    char* end = text.data();
-    for (const std::string_view part : parts) end += part.copy(end, part.size());
-    return text;
-}
 
 // The program's name and the suffix, then for every rank but the first a
 // dash and the rank's number: velk.exe.setup-new, velk.exe.setup-new-2, ...

@@ -2,6 +2,8 @@
 
 #include "app/closing_outcome.h"
 #include "app/form1_events.h"
+#include "app/record_line.h"
+#include "build_settings.h"
 #include "paint/form1_resize.h"
 
 namespace velk {
@@ -28,7 +30,20 @@ void reachOutcome(Forms& form, Outcome outcome) {
     form.events.outcomeOfClose = outcome;
 }
 
+// Each ending's text whole, with its status as outcome.h gives it (the
+// Linux build exits with its low byte): no number is made in Setup.exe for
+// it, and each text stays under 32 bytes, which a longer string constant
+// is aligned to there. A test holds them to outcome.h's statuses.
+void endProgram(Forms& form, Outcome outcome) {
+    tell(form, outcome == Outcome::Installed   ? "end: installed (0)"
+               : outcome == Outcome::Cancelled ? "end: cancelled (1602)"
+                                               : "end: failed (1603)");
+    if (form.record) form.record->flush();
+    form.end(outcome);
+}
+
 void formLoaded(Forms& form) {
+    tell(form, VELK_RECORDED_VERSION);
     Form1_Load(form);
 }
 
@@ -45,7 +60,7 @@ void buttonPressed(Forms& form, FileSystem& files, ControlId button) {
 
 // No handler runs for a close: the program just ends.
 void closeRequested(Forms& form) {
-    form.end(form.events.outcomeOfClose);
+    endProgram(form, form.events.outcomeOfClose);
 }
 
 }  // namespace velk

@@ -177,7 +177,7 @@ class Bench:
         reference = self.args.min_window
         size, reference_size = os.path.getsize(setup), os.path.getsize(reference)
         print()
-        print(f"Setup.exe: {size:,} bytes (bound 22,528, unsigned); the minimal window with the same flags: "
+        print(f"Setup.exe: {size:,} bytes (bound 23,552, unsigned); the minimal window with the same flags: "
               f"{reference_size:,} bytes; ratio {size / reference_size:.2f}")
         for section in pefile.PE(setup).sections:
             name = section.Name.rstrip(b"\0").decode(errors="replace")

@@ -5,6 +5,7 @@
 
 #include "platform/drawing_target.h"
 #include "platform/form_layout.h"
+#include "platform/install_record.h"
 #include "platform/outcome.h"
 #include "platform/result.h"
 #include "platform/units.h"
@@ -53,6 +54,10 @@ public:
         Outcome outcomeOfClose = kOutcomeOfClose;
     };
     EventState events;
+
+    // Where the program tells what it did and why it failed: the run's
+    // record, which the backend's start opens; none, and nothing is told.
+    InstallRecord* record = nullptr;
 };
 
 }  // namespace velk

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <ctime>
 
 #include "platform/linux/file_copy.h"
@@ -308,6 +309,8 @@ Exclusive LinuxFileSystem::copyToNew(std::string_view sourceName, std::string_vi
     if (newFile_ < 0 && openNewFile(wait_, start_, name, opened) != NewFile::Taken) return Exclusive::Failed;
     Source source{newFile_ >= 0 ? newFile_ : opened.get(), {}, nullptr};
     if (fstat(source.fd, &source.opened) != 0) return Exclusive::Failed;
+    copiedSize_ = source.opened.st_size;
+    copiedTime_ = source.opened.st_mtim;
     struct stat old {};
     if (isEntryName(folder_, likeName) && fstatat(folder_, likeName.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
         S_ISREG(old.st_mode))
@@ -343,6 +346,40 @@ Result LinuxFileSystem::sameEntry(std::string_view sourceName, std::string_view 
     return sourceSeen && isEntryName(folder_, name) &&
            fstatat(folder_, name.c_str(), &second, AT_SYMLINK_NOFOLLOW) == 0 && first.st_dev == second.st_dev &&
            first.st_ino == second.st_ino;
+}
+
+namespace {
+
+// The path that the system gives the held folder, as /proc shows it.
+std::string pathOf(int fd) {
+    if (fd < 0) return {};
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    std::string path(4096, '\0');
+    const ssize_t length = readlink(link.c_str(), path.data(), path.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= path.size()) return {};
+    path.resize(static_cast<std::size_t>(length));
+    return path;
+}
+
+}  // namespace
+
+std::string LinuxFileSystem::startFolderPath() const {
+    return pathOf(start_);
+}
+
+std::string LinuxFileSystem::heldFolderPath() const {
+    return pathOf(folder_);
+}
+
+std::string LinuxFileSystem::copiedSource() const {
+    if (copiedSize_ < 0) return {};
+    tm utc{};
+    const time_t seconds = copiedTime_.tv_sec;
+    gmtime_r(&seconds, &utc);
+    char text[96];
+    std::snprintf(text, sizeof text, "%lld bytes, modified %04d-%02d-%02d %02d:%02d:%02d UTC", copiedSize_,
+                  utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
+    return text;
 }
 
 }  // namespace velk

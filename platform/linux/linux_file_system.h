@@ -1,4 +1,5 @@
 #pragma once
+#include <ctime>
 #include <string>
 
 #include "platform/file_system.h"
@@ -53,11 +54,25 @@ public:
     Result removeAtRestart(std::string_view) override { return false; }
     Result sameEntry(std::string_view source, std::string_view name) override;
 
+    // For the install's record: how long this install has paused for files
+    // held elsewhere, in milliseconds;
+    unsigned waitedForHeldFiles() const { return wait_.spent(); }
+
+    // the paths of the start folder and of the held folder as the system
+    // gives them, and the size and the time of the source as the last copy
+    // opened it; empty where there is none.
+    std::string startFolderPath() const;
+    std::string heldFolderPath() const;
+    std::string copiedSource() const;
+
 private:
     int start_ = -1;
     int folder_ = -1;
     int newFile_ = -1;  // the file named at the start, where one was
     HeldFileWait wait_;
+    // The size and the time of the source as the last copy opened it.
+    long long copiedSize_ = -1;
+    timespec copiedTime_{};
 };
 
 }  // namespace velk

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <utility>
@@ -214,12 +215,22 @@ LinuxRecordFile::~LinuxRecordFile() {
     if (folder_ >= 0) close(folder_);
 }
 
-void LinuxRecordFile::line(std::string_view text) {
+void LinuxRecordFile::line(std::string_view text, std::string_view more) {
     if (file_ < 0 && !toTerminal_) return;
     const KeptErrno kept;
-    const std::string line = recordLine(text);
+    const std::string line = recordLine(std::string(text).append(more));
     if (file_ >= 0) writeAll(file_, line);
     if (toTerminal_) writeAll(STDERR_FILENO, line);
+}
+
+void LinuxRecordFile::lineWithError(std::string_view text) {
+    const int error = errno;
+    if (error == 0) {
+        line(text);
+    } else {
+        line(text, "; errno " + std::to_string(error) + ", " + std::strerror(error));
+    }
+    errno = 0;
 }
 
 // The folder too, so that the record's name lasts with its lines.

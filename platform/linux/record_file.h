@@ -16,7 +16,8 @@ namespace velk {
 // folder) takes the next. Each line goes straight to the file, so a killed
 // run leaves every line written before the kill. Records beyond kRecordsKept
 // are removed, the least recently written first: plain files of the record's
-// own name form only. Nothing of it changes errno.
+// own name form only. Nothing of it changes errno, but lineWithError, which
+// clears it.
 class LinuxRecordFile final : public InstallRecord {
 public:
     LinuxRecordFile();
@@ -24,7 +25,9 @@ public:
     LinuxRecordFile(const LinuxRecordFile&) = delete;
     LinuxRecordFile& operator=(const LinuxRecordFile&) = delete;
 
-    void line(std::string_view text) override;
+    void line(std::string_view text, std::string_view more = {}) override;
+    // The error as errno's number and strerror's text.
+    void lineWithError(std::string_view text) override;
     void flush() override;
 
 private:

@@ -9,7 +9,10 @@
 //   (backing_surface.cpp);
 // - says in one line why no window can open (display_guard.cpp), underlines
 //   access keys whatever the desktop says (access_key_style.cpp), and names
-//   the buttons for screen readers without their arrows (spoken_caption.cpp).
+//   the buttons for screen readers without their arrows (spoken_caption.cpp);
+// - its start opens the install's record and tells each call of the file
+//   system in it (start.cpp, platform/linux/recorded_file_system.h), where
+//   Setup.exe opens none yet: its size bound has no room for the record file.
 //
 // Behaviours of the window system it works around:
 // - frames differ between window managers and are known only once shown

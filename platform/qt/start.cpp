@@ -4,6 +4,8 @@
 #include <string>
 
 #include "platform/linux/linux_file_system.h"
+#include "platform/linux/record_file.h"
+#include "platform/linux/recorded_file_system.h"
 #include "platform/qt/access_key_style.h"
 #include "platform/qt/command_line.h"
 #include "platform/qt/display_guard.h"
@@ -27,6 +29,8 @@ int startForms(int argc, char** argv, const FormLayout& layout) {
         case qt::CommandLine::Asks::Version: std::puts("velk-setup " VELK_PACKAGE_VERSION); return 0;
         case qt::CommandLine::Asks::WrongUsage: qt::refuseCommandLine(program, line.wrong);
     }
+    // Before anything else of the run, so that it tells all of it.
+    LinuxRecordFile record;
     LinuxFileSystem files;
     // From the start, so that what becomes of the names before the first
     // press changes nothing. A named new file is the one file installed, or
@@ -51,7 +55,10 @@ int startForms(int argc, char** argv, const FormLayout& layout) {
     QGuiApplication::setDesktopFileName(QStringLiteral("velk-setup"));
     QApplication::setStyle(new qt::AccessKeyStyle);
     QApplication::setWindowIcon(qt::programIcon());
-    qt::Form1Program form1(layout, files);
+    // Each call of the file system told in the record, with errno's text.
+    RecordedFileSystem recorded(files, record);
+    qt::Form1Program form1(layout, recorded);
+    form1.forms().record = &record;
     form1.start();
     return QApplication::exec();
 }

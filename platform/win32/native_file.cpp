@@ -41,10 +41,20 @@ UNICODE_STRING counted(std::wstring_view text) {
     return {bytes, bytes, const_cast<PWSTR>(text.data())};
 }
 
-// Every change of a file, at one call site of the import.
+// A native call's refusal as the thread's last error, in the Win32 terms
+// that the install's record tells (Win32RecordFile::lineWithError).
+[[gnu::noinline]] NTSTATUS answered(NTSTATUS status) {
+    if (status < 0) SetLastError(RtlNtStatusToDosError(status));
+    return status;
+}
+
+// Every change of a file, at one call site of the import. The refusal of
+// the POSIX-style removal is no failure of a step (removeOnClose falls
+// back), and so leaves no error behind for the record.
 [[gnu::noinline]] NTSTATUS setInformation(HANDLE file, void* information, ULONG size, ULONG kind) {
     IO_STATUS_BLOCK done{};
-    return setFileInformation(file, &done, information, size, kind);
+    const NTSTATUS status = setFileInformation(file, &done, information, size, kind);
+    return kind == kFileDispositionInformationEx ? status : answered(status);
 }
 
 }  // namespace
@@ -65,8 +75,9 @@ NTSTATUS openIn(HANDLE folder, std::wstring_view name, ACCESS_MASK access, ULONG
     OBJECT_ATTRIBUTES attributes{sizeof attributes, folder, &text, OBJ_CASE_INSENSITIVE, nullptr, nullptr};
     IO_STATUS_BLOCK done{};
     if (name.empty() || folder == INVALID_HANDLE_VALUE) return kStatusObjectNameNotFound;
-    return NtCreateFile(&opened, access | FILE_READ_ATTRIBUTES | SYNCHRONIZE, &attributes, &done, nullptr,
-                        FILE_ATTRIBUTE_NORMAL, share, disposition, options | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
+    return answered(NtCreateFile(&opened, access | FILE_READ_ATTRIBUTES | SYNCHRONIZE, &attributes, &done, nullptr,
+                                 FILE_ATTRIBUTE_NORMAL, share, disposition, options | FILE_SYNCHRONOUS_IO_NONALERT,
+                                 nullptr, 0));
 }
 
 NTSTATUS renameIn(HANDLE file, HANDLE folder, std::wstring_view name, bool replace) {

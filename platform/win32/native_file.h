@@ -9,6 +9,9 @@ namespace velk::win32 {
 
 // The native calls that reach an entry through the handle of its folder,
 // where the Win32 functions take only paths. Each is made at one call site.
+// A refused one leaves its status, mapped to a Win32 error
+// (RtlNtStatusToDosError), as the thread's last error, as a refused Win32
+// function does.
 
 // The UTF-8 name as the system takes it, when it is one entry of a folder:
 // nothing that leads out of it, up or into a stream. Empty otherwise.

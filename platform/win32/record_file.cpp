@@ -85,26 +85,48 @@ Win32RecordFile::~Win32RecordFile() {
 
 // Texts on Windows are UTF-8 made from UTF-16, always whole: only a control
 // character is written as \xNN. A line that cannot be written is passed over.
-void Win32RecordFile::line(std::string_view text) {
+void Win32RecordFile::line(std::string_view text, std::string_view more) {
     if (file_ == INVALID_HANDLE_VALUE) return;
-    auto* line = static_cast<char*>(std::malloc(kRecordTimeMost + 1 + 4 * text.size() + 2));
+    auto* line = static_cast<char*>(std::malloc(kRecordTimeMost + 1 + 4 * (text.size() + more.size()) + 2));
     if (!line) return;
     SYSTEMTIME time;
     GetLocalTime(&time);
     char* end = line + _snprintf(line, kRecordTimeMost + 1, kRecordTimeFormat, time.wYear, time.wMonth, time.wDay,
                                  time.wHour, time.wMinute, time.wSecond, time.wMilliseconds);
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F)
-            end += _snprintf(end, 5, kRecordByteFormat, byte);
-        else
-            *end++ = c;
+    for (const std::string_view part : {text, more}) {
+        for (const char c : part) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte < 0x20 || byte == 0x7F)
+                end += _snprintf(end, 5, kRecordByteFormat, byte);
+            else
+                *end++ = c;
+        }
     }
     *end++ = '\r';
     *end++ = '\n';
     DWORD written = 0;
     WriteFile(file_, line, static_cast<DWORD>(end - line), &written, nullptr);
     std::free(line);
+}
+
+// The number and the text are written into one buffer, so no string is
+// joined; a text longer than the room is left out, the number stays.
+void Win32RecordFile::lineWithError(std::string_view text) {
+    const DWORD error = GetLastError();
+    constexpr DWORD kRoom = 256;
+    wchar_t words[kRoom];
+    char told[24 + 3 * kRoom];
+    int length = 0;
+    if (error != 0) {
+        DWORD size = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
+                                    words, kRoom, nullptr);
+        while (size > 0 && words[size - 1] <= L' ') --size;  // its line break
+        length = _snprintf(told, 24, "; error %lu, ", error);
+        length += WideCharToMultiByte(CP_UTF8, 0, words, static_cast<int>(size), told + length,
+                                      static_cast<int>(sizeof told) - length, nullptr, nullptr);
+    }
+    line(text, {told, static_cast<std::size_t>(length)});
+    SetLastError(0);
 }
 
 void Win32RecordFile::flush() {

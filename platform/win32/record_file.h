@@ -21,7 +21,9 @@ public:
     Win32RecordFile(const Win32RecordFile&) = delete;
     Win32RecordFile& operator=(const Win32RecordFile&) = delete;
 
-    void line(std::string_view text) override;
+    void line(std::string_view text, std::string_view more = {}) override;
+    // The error as its number and FormatMessageW's text.
+    void lineWithError(std::string_view text) override;
     void flush() override;
 
 private:
