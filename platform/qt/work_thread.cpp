@@ -17,11 +17,13 @@ namespace {
 // How long the window's thread waits for a step before it serves the event
 // loop meanwhile. Most steps end well within it (a small file, a local
 // disk) and then cost no loop's wake-ups; no one sees the window stall so
-// briefly, and a desktop asks whether it answers only after seconds.
+// briefly, a desktop asks whether it answers only after seconds, and what
+// the user gave meanwhile is dropped before the next box shows, as input
+// during the short steps is.
 constexpr std::chrono::milliseconds kStepWithoutLoop{20};
 
-// One thread for the program's life, started with the first step: each
-// long step then costs a hand-off, not a thread's start and join.
+// One thread for the program's life, started with the window: each long
+// step then costs a hand-off, not a thread's start and join.
 class Worker {
 public:
     // Null where no thread is to be had.
