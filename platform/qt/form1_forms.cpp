@@ -15,6 +15,11 @@
 
 namespace velk::qt {
 
+// The long steps' thread starts with the window, not with a press.
+QtForms::QtForms(Form1Window& window) : window_(window) {
+    startWorkThread();
+}
+
 Twip QtForms::screenWidth() const {
     return static_cast<Twip>(std::lrint(window_.scale().toTwips(window_.screenRect().width())));
 }

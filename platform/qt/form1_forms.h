@@ -8,7 +8,7 @@ class Form1Window;
 // What the handlers ask of the window, carried out on the Qt window.
 class QtForms final : public Forms {
 public:
-    explicit QtForms(Form1Window& window) : window_(window) {}
+    explicit QtForms(Form1Window& window);
 
     Twip screenWidth() const override;
     Twip screenHeight() const override;

@@ -31,18 +31,12 @@ QAccessibleInterface* statusLineFactory(const QString&, QObject* object) {
     return label != nullptr ? new StatusLineAccessible(label) : nullptr;
 }
 
-// The text last announced, and whether an announcement waits for the event
-// loop: the quick stages of an install change the text several times before
-// the loop runs again, and only the text then shown is worth hearing.
+// The text last announced, and the status line whose announcement waits:
+// the quick stages of an install change the text several times before the
+// loop runs again, and only the text then shown is worth hearing.
 QString announced;
+QPointer<QLabel> pending;
 bool announcing = false;
-
-void announceShownText(const QPointer<QLabel>& label) {
-    announcing = false;
-    if (label.isNull() || label->text() == announced) return;
-    announced = label->text();
-    announce(announced);
-}
 
 }  // namespace
 
@@ -60,7 +54,17 @@ void makeStatusLine(QLabel& label) {
 void announceStatus(QLabel& label) {
     if (announcing) return;
     announcing = true;
-    QTimer::singleShot(0, &label, [shown = QPointer<QLabel>(&label)] { announceShownText(shown); });
+    pending = &label;
+    QTimer::singleShot(0, &label, &announcePendingStatus);
+}
+
+// Also called before the loop's turn, which then finds nothing waiting.
+void announcePendingStatus() {
+    if (!announcing) return;
+    announcing = false;
+    if (pending.isNull() || pending->text() == announced) return;
+    announced = pending->text();
+    announce(announced);
 }
 
 }  // namespace velk::qt

@@ -9,5 +9,8 @@ class Form1Window;
 // loop for the window, deaf to input while working; returns once the work
 // has ended, with its result.
 Result keepAliveWhile(Form1Window& window, Work& work);
+// Starts the thread that the work runs on, where a press does not wait for
+// it; keepAliveWhile starts it itself if need be.
+void startWorkThread();
 
 }  // namespace velk::qt
