@@ -353,6 +353,76 @@ def scenario_gradient_on_screen(run):
         shutil.copy(shot, keep)
 
 
+def shows_a_band(rgb):
+    """A band of the gradient, down to the darkest that a client area reaches."""
+    r, g, b = rgb
+    return r <= 8 and g <= 8 and b >= 8
+
+
+# Scaled desktops: the screen, the scaling that Qt takes from the environment
+# and the Xft.dpi resource of the desktop.
+SCALED_SCREENS = [
+    ((1920, 1080), {"QT_SCALE_FACTOR": "1.5"}, None),
+    ((1920, 1080), {"QT_SCALE_FACTOR": "2"}, None),
+    ((1920, 1080), {"QT_SCALE_FACTOR": "1.25"}, None),
+    ((1920, 1080), {"QT_SCREEN_SCALE_FACTORS": "1.5"}, None),
+    ((1024, 768), {"QT_SCALE_FACTOR": "1.5"}, None),
+    ((1024, 768), {}, 120),
+    ((1280, 1024), {}, 144),
+    ((1920, 1080), {}, 192),
+    ((1280, 800), {}, None),
+]
+SCALE_SETTINGS = ("QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_ENABLE_HIGHDPI_SCALING",
+                  "QT_SCALE_FACTOR_ROUNDING_POLICY", "QT_FONT_DPI", "QT_USE_PHYSICAL_DPI")
+
+
+def fills_the_screen(run, screen, settings, dpi):
+    """What is amiss with the window on one scaled desktop: [] when its frame
+    covers the screen from its corner and the bands reach every edge of its
+    client area."""
+    width, height = screen
+    name = "-".join([f"{width}x{height}"] + [f"{k}={v}" for k, v in settings.items()] +
+                    ([f"dpi{dpi}"] if dpi else []))
+    with Desktop(width, height) as desktop:
+        for setting in SCALE_SETTINGS:
+            desktop.env.pop(setting, None)
+        desktop.env.update(settings)
+        if dpi:
+            desktop.set_resources(f"Xft.dpi: {dpi}\n")
+        scaled = Run(desktop, run.program)
+        scaled.shots = run.shots
+        try:
+            scaled.launch()
+            deadline = time.time() + 15
+            outer = desktop.outer_geometry(scaled.window)
+            while outer != (0, 0, width, height) and time.time() < deadline:
+                time.sleep(0.05)
+                outer = desktop.outer_geometry(scaled.window)
+            if outer != (0, 0, width, height):
+                return [f"{name}: the frame is {outer[2]}x{outer[3]} at ({outer[0]},{outer[1]})"]
+            x, y, client_width, client_height = client = desktop.geometry_of(scaled.window)
+            right, bottom = x + client_width - 1, y + client_height - 1
+            edges = {"top left": (x, y), "top right": (right, y), "bottom left": (x, bottom),
+                     "bottom right": (right, bottom), "right middle": (right, y + client_height // 2)}
+            shot = scaled.wait_for_shot(f"{name}.png", lambda shot: all(
+                shows_a_band(desktop.pixel(shot, *at)) for at in edges.values()))
+            bare = [f"{edge} {desktop.pixel(shot, *at)}" for edge, at in edges.items()
+                    if not shows_a_band(desktop.pixel(shot, *at))]
+            return [f"{name}: no band at the client's {', '.join(bare)} (client {client})"] if bare else []
+        except Failed as failure:
+            return [f"{name}: {failure}"]
+        finally:
+            scaled.close()
+
+
+def scenario_fills_every_scaled_screen(run):
+    """At every scale factor and Xft.dpi the outer window, the window manager's
+    frame included, is the screen, from its corner, as at 1.0; the gradient
+    reaches each edge of the client area."""
+    misses = [miss for screen, settings, dpi in SCALED_SCREENS for miss in fills_the_screen(run, screen, settings, dpi)]
+    check(not misses, "; ".join(misses))
+
+
 def scenario_fifo_source(run):
     """A FIFO where the new program should be: a copy failure at once, not a wait."""
     source = os.path.join(run.start_folder, "velk.exe")
