@@ -22,7 +22,9 @@
 // - input that arrived while the install ran would act on the next box at
 //   once (message_box.cpp: discardQueuedInput);
 // - a close asked from outside while a box is up never reaches the window
-//   (blocked_close.cpp).
+//   (blocked_close.cpp);
+// - a screen reader reads a dialog's introduction again each time a box
+//   hands the activation back (introduction.cpp).
 #include "platform/qt/form1_window.h"
 
 #include <QCloseEvent>
@@ -32,12 +34,14 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QStringList>
 #include <QTimer>
 #include <algorithm>
 #include <climits>
 #include <vector>
 
 #include "platform/qt/dialog_font.h"
+#include "platform/qt/introduction.h"
 #include "platform/qt/qt_colour.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/spoken_caption.h"
@@ -57,6 +61,11 @@ ControlOrder readingOrder(const FormLayout& layout) {
         return a->top != b->top ? a->top < b->top : a->tabIndex < b->tabIndex;
     });
     return order;
+}
+
+// A label that names no control and is not the status line.
+bool introducesTheWindow(const FormLayout& layout, const ControlLayout& control) {
+    return control.kind == ControlKind::Label && control.id != layout.namingLabel && control.id != layout.statusLine;
 }
 
 std::size_t slotOf(ControlId id) {
@@ -86,8 +95,13 @@ Form1Window::Form1Window(const FormLayout& layout)
     // and screen readers walk them in that order: created in reading order,
     // the labels lie under the controls of their rows below (Label4's lowest
     // part under both buttons).
-    for (const ControlLayout* control : readingOrder(layout)) buildControl(*control);
+    const ControlOrder order = readingOrder(layout);
+    for (const ControlLayout* control : order) buildControl(*control);
     label(layout.namingLabel)->setBuddy(controls_[slotOf(layout.namedControl)]);
+    QStringList introduction;
+    for (const ControlLayout* control : order)
+        if (introducesTheWindow(layout, *control)) introduction << label(control->id)->text();
+    introduceWindow(*this, introduction.join(' '));
 
     std::vector<const ControlLayout*> focusable;
     for (const ControlLayout& control : layout.controls)
@@ -118,7 +132,10 @@ void Form1Window::buildControl(const ControlLayout& control) {
             auto* label = new QLabel(this);
             // Before any text: the first one already asks for the label's
             // accessible interface.
-            if (control.id == layout_.statusLine) makeStatusLine(*label);
+            if (control.id == layout_.statusLine)
+                makeStatusLine(*label);
+            else if (introducesTheWindow(layout_, control))
+                makeIntroduction(*label);
             label->setTextFormat(Qt::PlainText);
             label->setText(toQString(control.text));
             label->setWordWrap(true);

@@ -1326,10 +1326,10 @@ def hear_a_route(run, folder, box_title, box_text, ending):
         reader.close()
 
 
-def check_heard_once(spoken, box_text, stages, intro_times=1):
-    """Each stage heard is heard once, bare; the box's text once; the introduction as often as given."""
+def check_heard_once(spoken, box_text, stages):
+    """Each stage heard is heard once, bare; the box's text once; the introduction once."""
     intro = sum(INTRO_START in said for said in spoken)
-    check(intro == intro_times, f"the introduction was spoken {intro} times, not {intro_times}")
+    check(intro == 1, f"the introduction was spoken {intro} times, not once")
     for stage in STAGE_TEXTS:
         times = sum(stage in said for said in spoken)
         check(times <= 1, f"{stage!r} was spoken {times} times")
@@ -1357,14 +1357,14 @@ def scenario_heard_once_on_copy_failure(run):
 
 def scenario_heard_once_on_folder_error(run):
     """A folder that does not exist: the stage before the box once, the box,
-    and the status that asks again. Orca reads the window again when the
-    box hands the focus back: the introduction twice, once before the box."""
+    and the status that asks again. The window that the box hands the
+    activation back to is named again, its introduction not read again."""
     spoken = hear_a_route(run, run.program.folder_text(os.path.join(run.root, "nowhere")), "Setup",
                           "The folder or file does not exist! Please reenter.", None)
     box = next(i for i, said in enumerate(spoken) if "The folder or file does not exist!" in said)
-    check(sum(INTRO_START in said for said in spoken[:box]) == 1, "the introduction was spoken again before the box")
-    check_heard_once(spoken, "The folder or file does not exist! Please reenter.", ["Please reenter the folder name(s)."],
-                     intro_times=2)
+    check(sum(INTRO_START in said for said in spoken[:box]) == 1, "the introduction was not spoken once before the box")
+    check(any(said.startswith(MAIN_TITLE) for said in spoken[box:]), "the window was not named when it came back")
+    check_heard_once(spoken, "The folder or file does not exist! Please reenter.", ["Please reenter the folder name(s)."])
 
 
 SCENARIOS = {name[len("scenario_"):].replace("_", "-"): fn
