@@ -141,6 +141,10 @@ std::optional<QMargins> DevicePlacement::frame() const {
                     rounded(logical.bottom() * ratio));
 }
 
+// Between its showing and its mapping the window is asked nothing: it is
+// placed once it maps. Under openbox a request of Qt's in between, meeting
+// the program's own in the window manager's queue, left the frame a frame's
+// width off the screen's corner now and then.
 void DevicePlacement::place(QPoint outerCorner, QMargins frame, QSize client) {
     corner_ = outerCorner;
     frame_ = frame;
@@ -149,9 +153,6 @@ void DevicePlacement::place(QPoint outerCorner, QMargins frame, QSize client) {
         placeThroughX11();
     else if (!x11_ || nativeWindow() == 0)
         placeThroughQt();
-    // else shown and not yet on screen: placed once it is (XCB_MAP_NOTIFY).
-    // Qt's requests meanwhile would reach the window manager after it has
-    // framed the window and merge with the program's own.
 }
 
 // Before the window shows there is no X window to place, and what Qt gives
