@@ -21,31 +21,31 @@ QtForms::QtForms(Form1Window& window) : window_(window) {
 }
 
 Twip QtForms::screenWidth() const {
-    return static_cast<Twip>(std::lrint(window_.scale().toTwips(window_.screenRect().width())));
+    return static_cast<Twip>(std::lrint(window_.scale().fromDevicePixels(window_.screenRect().width())));
 }
 
 Twip QtForms::screenHeight() const {
-    return static_cast<Twip>(std::lrint(window_.scale().toTwips(window_.screenRect().height())));
+    return static_cast<Twip>(std::lrint(window_.scale().fromDevicePixels(window_.screenRect().height())));
 }
 
 // A hidden window gets no resize event, so the size change paints here,
 // inside the call, as Resize must.
 void QtForms::setWidth(Twip width) {
-    window_.setOuterWidth(window_.scale().toPixels(width));
+    window_.setOuterWidth(window_.scale().toDevicePixels(width));
     formResized(*this);
 }
 
 void QtForms::setHeight(Twip height) {
-    window_.setOuterHeight(window_.scale().toPixels(height));
+    window_.setOuterHeight(window_.scale().toDevicePixels(height));
     formResized(*this);
 }
 
 double QtForms::Width() const {
-    return window_.scale().toTwips(window_.outerSize().width());
+    return window_.scale().fromDevicePixels(window_.outerSize().width());
 }
 
 double QtForms::Height() const {
-    return window_.scale().toTwips(window_.outerSize().height());
+    return window_.scale().fromDevicePixels(window_.outerSize().height());
 }
 
 void QtForms::Line(Twip x1, Twip y1, Twip x2, Twip y2, Colour colour) {

@@ -3,8 +3,10 @@
 //
 // What it does that Setup.exe's window does not:
 // - sizes its client area from the real frame once the window manager has
-//   framed it, and reports the resize that follows (adoptRealFrame,
-//   resizeEvent);
+//   framed it, and reports the resize that follows (adoptRealFrame);
+// - places and sizes itself in device pixels, through the X server where
+//   Qt's logical pixels cannot say the size of a scaled screen
+//   (device_placement.cpp);
 // - keeps the drawing as filled boxes in device pixels, for scaled displays
 //   (backing_surface.cpp);
 // - says in one line why no window can open (display_guard.cpp), underlines
@@ -23,7 +25,9 @@
 // - input that arrived while the install ran would act on the next box at
 //   once (message_box.cpp: discardQueuedInput);
 // - a close asked from outside while a box is up never reaches the window
-//   (blocked_close.cpp).
+//   (blocked_close.cpp);
+// - a screen reader reads a dialog's introduction again each time a box
+//   hands the activation back (introduction.cpp).
 #include "platform/qt/form1_window.h"
 
 #include <QCloseEvent>
@@ -33,14 +37,14 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QStringList>
 #include <QTimer>
-#include <QWindow>
 #include <algorithm>
 #include <climits>
-#include <cmath>
 #include <vector>
 
 #include "platform/qt/dialog_font.h"
+#include "platform/qt/introduction.h"
 #include "platform/qt/qt_colour.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/spoken_caption.h"
@@ -60,6 +64,11 @@ ControlOrder readingOrder(const FormLayout& layout) {
         return a->top != b->top ? a->top < b->top : a->tabIndex < b->tabIndex;
     });
     return order;
+}
+
+// A label that names no control and is not the status line.
+bool introducesTheWindow(const FormLayout& layout, const ControlLayout& control) {
+    return control.kind == ControlKind::Label && control.id != layout.namingLabel && control.id != layout.statusLine;
 }
 
 std::size_t slotOf(ControlId id) {
@@ -89,8 +98,13 @@ Form1Window::Form1Window(const FormLayout& layout)
     // and screen readers walk them in that order: created in reading order,
     // the labels lie under the controls of their rows below (Label4's lowest
     // part under both buttons).
-    for (const ControlLayout* control : readingOrder(layout)) buildControl(*control);
+    const ControlOrder order = readingOrder(layout);
+    for (const ControlLayout* control : order) buildControl(*control);
     label(layout.namingLabel)->setBuddy(controls_[slotOf(layout.namedControl)]);
+    QStringList introduction;
+    for (const ControlLayout* control : order)
+        if (introducesTheWindow(layout, *control)) introduction << label(control->id)->text();
+    introduceWindow(*this, introduction.join(' '));
 
     std::vector<const ControlLayout*> focusable;
     for (const ControlLayout& control : layout.controls)
@@ -104,13 +118,12 @@ Form1Window::Form1Window(const FormLayout& layout)
     // The layout places the client area inside a frame of its own design;
     // that frame's outer corner is where the window goes.
     const TwipScale twips = scale();
-    const int frameSide = twips.toPixels(layout.client.left);
-    const int frameTop = twips.toPixels(layout.client.top);
+    const int frameSide = twips.toDevicePixels(layout.client.left);
+    const int frameTop = twips.toDevicePixels(layout.client.top);
     frame_ = QMargins(frameSide, frameTop, frameSide, frameSide);
     outerCorner_ = screenRect().topLeft();
-    outer_ = QSize(twips.toPixels(layout.client.width), twips.toPixels(layout.client.height)) +
+    outer_ = QSize(twips.toDevicePixels(layout.client.width), twips.toDevicePixels(layout.client.height)) +
              QSize(frame_.left() + frame_.right(), frame_.top() + frame_.bottom());
-    move(outerCorner_);
     applyOuterSize();
 }
 
@@ -122,7 +135,10 @@ void Form1Window::buildControl(const ControlLayout& control) {
             auto* label = new QLabel(this);
             // Before any text: the first one already asks for the label's
             // accessible interface.
-            if (control.id == layout_.statusLine) makeStatusLine(*label);
+            if (control.id == layout_.statusLine)
+                makeStatusLine(*label);
+            else if (introducesTheWindow(layout_, control))
+                makeIntroduction(*label);
             label->setTextFormat(Qt::PlainText);
             label->setText(toQString(control.text));
             label->setWordWrap(true);
@@ -165,37 +181,31 @@ TwipScale Form1Window::scale() const {
 }
 
 QRect Form1Window::screenRect() const {
-    return screen()->geometry();
+    return placement_.screen();
 }
 
 QSize Form1Window::outerSize() const {
-    return size() + QSize(frame_.left() + frame_.right(), frame_.top() + frame_.bottom());
+    return placement_.client() + QSize(frame_.left() + frame_.right(), frame_.top() + frame_.bottom());
 }
 
-void Form1Window::setOuterWidth(int pixels) {
-    outer_.setWidth(pixels);
+void Form1Window::setOuterWidth(int devicePixels) {
+    outer_.setWidth(devicePixels);
     applyOuterSize();
 }
 
-void Form1Window::setOuterHeight(int pixels) {
-    outer_.setHeight(pixels);
+void Form1Window::setOuterHeight(int devicePixels) {
+    outer_.setHeight(devicePixels);
     applyOuterSize();
 }
 
-// The surface takes the new size before the widget does, so that the resize
-// event that follows is known to be the program's own.
+// The surface takes the new size before the window does, so that the resize
+// that follows is known to be the program's own.
 void Form1Window::applyOuterSize() {
     const QSize client(std::max(1, outer_.width() - frame_.left() - frame_.right()),
                        std::max(1, outer_.height() - frame_.top() - frame_.bottom()));
-    surface_.resize(surfaceSizeFor(client));
-    setFixedSize(client);
+    surface_.resize(client);
+    placement_.place(outerCorner_, frame_, client);
     update();
-}
-
-QSize Form1Window::surfaceSizeFor(QSize client) const {
-    const double ratio = scale().devicePixelRatio();
-    return QSize(static_cast<int>(std::ceil(client.width() * ratio)),
-                 static_cast<int>(std::ceil(client.height() * ratio)));
 }
 
 void Form1Window::fillBox(double x1, double y1, double x2, double y2, QColor colour) {
@@ -247,11 +257,6 @@ void Form1Window::closeEvent(QCloseEvent* event) {
 
 void Form1Window::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
-    if (surfaceSizeFor(size()) != surface_.size()) {
-        outer_ = outerSize();
-        surface_.resize(surfaceSizeFor(size()));
-        reportResize();
-    }
     if (exposed_) adoptRealFrame();
 }
 
@@ -269,15 +274,20 @@ void Form1Window::changeEvent(QEvent* event) {
 // is on screen: from then on the client area is sized so that the frame,
 // not the client, has the outer size asked for.
 void Form1Window::adoptRealFrame() {
-    const QWindow* native = windowHandle();
-    if (native == nullptr || !isVisible()) return;
-    const QMargins real = native->frameMargins();
-    if (real == frame_) return;
-    frame_ = real;
-    move(outerCorner_);
-    const QSize before = size();
+    const std::optional<QMargins> real = placement_.frame();
+    if (!real || *real == frame_) return;
+    frame_ = *real;
+    const QSize before = placement_.client();
     applyOuterSize();
-    if (size() != before) reportResize();
+    if (placement_.client() != before) reportResize();
+}
+
+// A size the window system chose is the window's size from then on.
+void Form1Window::adoptWindowSystemSize() {
+    const QSize client = placement_.client();
+    outer_ = client + QSize(frame_.left() + frame_.right(), frame_.top() + frame_.bottom());
+    surface_.resize(client);
+    reportResize();
 }
 
 void Form1Window::reportResize() {

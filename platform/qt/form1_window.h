@@ -6,6 +6,7 @@
 #include "platform/form_layout.h"
 #include "platform/qt/backing_surface.h"
 #include "platform/qt/blocked_close.h"
+#include "platform/qt/device_placement.h"
 #include "platform/qt/twip_scale.h"
 
 class QLabel;
@@ -24,10 +25,10 @@ public:
     explicit Form1Window(const FormLayout& layout);
 
     TwipScale scale() const;
-    QRect screenRect() const;  // logical pixels
-    QSize outerSize() const;   // logical pixels, frame and caption included
-    void setOuterWidth(int pixels);
-    void setOuterHeight(int pixels);
+    QRect screenRect() const;  // device pixels
+    QSize outerSize() const;   // device pixels, frame and caption included
+    void setOuterWidth(int devicePixels);
+    void setOuterHeight(int devicePixels);
 
     // A box in client twips, drawn on the backing surface and shown.
     void fillBox(double x1, double y1, double x2, double y2, QColor colour);
@@ -62,20 +63,22 @@ private:
     void buildControl(const ControlLayout& control);
     void applyOuterSize();
     void adoptRealFrame();
-    QSize surfaceSizeFor(QSize client) const;
+    void adoptWindowSystemSize();
     void reportResize();
 
     const FormLayout& layout_;
     std::array<QWidget*, kControlCount> controls_{};
     BackingSurface surface_;
-    // Frame and caption around the client area. Until the window system has
-    // framed the window they are the ones the layout was designed with.
+    // Frame and caption around the client area, in device pixels. Until the
+    // window system has framed the window they are the ones the layout was
+    // designed with.
     QMargins frame_;
-    QPoint outerCorner_;  // logical screen pixels
-    QSize outer_;         // the outer size asked for
+    QPoint outerCorner_;  // device pixels of the screen
+    QSize outer_;         // the outer size asked for, in device pixels
     bool exposed_ = false;
     bool working_ = false;
     bool resizeUnreported_ = false;
+    DevicePlacement placement_{*this, [this] { adoptRealFrame(); }, [this] { adoptWindowSystemSize(); }};
     BlockedCloseWatch blockedCloses_{*this, [this] {
                                          if (!working_) emit closedByWindowSystem();
                                      }};

@@ -9,12 +9,12 @@ int TwipScale::toPixels(double twips) const {
     return static_cast<int>(std::lrint(twips * logicalDpi_ / kTwipsPerInch));
 }
 
-double TwipScale::toTwips(int pixels) const {
-    return pixels * double{kTwipsPerInch} / logicalDpi_;
-}
-
 int TwipScale::toDevicePixels(double twips) const {
     return static_cast<int>(std::lrint(twips * logicalDpi_ * devicePixelRatio_ / kTwipsPerInch));
+}
+
+double TwipScale::fromDevicePixels(int devicePixels) const {
+    return devicePixels * double{kTwipsPerInch} / (logicalDpi_ * devicePixelRatio_);
 }
 
 }  // namespace velk::qt

@@ -200,6 +200,33 @@ class Desktop:
         match = re.search(r"Geometry: (\d+)x(\d+)", out)
         return (int(match.group(1)), int(match.group(2))) if match else None
 
+    def outer_geometry(self, window):
+        """(x, y, width, height) on the screen of what holds the window among the
+        root's children: the window manager's frame, or the window unframed."""
+        root = None
+        while True:
+            tree = subprocess.run(["xwininfo", "-children", "-id", window], env=self.env, capture_output=True,
+                                  text=True).stdout
+            root = root or re.search(r"Root window id: (0x[0-9a-f]+)", tree)
+            parent = re.search(r"Parent window id: (0x[0-9a-f]+)", tree)
+            if not root or not parent:
+                return None
+            if parent.group(1) == root.group(1):
+                break
+            window = parent.group(1)
+        return self.geometry_of(window)
+
+    def geometry_of(self, window):
+        """(x, y, width, height) of a window on the screen, its frame left out."""
+        info = subprocess.run(["xwininfo", "-id", window], env=self.env, capture_output=True, text=True).stdout
+        fields = [re.search(name + r":\s+(-?\d+)", info) for name in
+                  ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height")]
+        return tuple(int(field.group(1)) for field in fields) if all(fields) else None
+
+    def set_resources(self, text):
+        """Adds X resources (as `Xft.dpi: 144`), which programs read as they start."""
+        subprocess.run(["xrdb", "-merge"], input=text, text=True, env=self.env, check=True)
+
     def resize_from_outside(self, window, width, height):
         """Resizes a window behind its program's back, its size hints dropped first
         so that the window manager carries the change out."""

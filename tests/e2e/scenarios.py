@@ -374,6 +374,76 @@ def scenario_gradient_on_screen(run):
         shutil.copy(shot, keep)
 
 
+def shows_a_band(rgb):
+    """A band of the gradient, down to the darkest that a client area reaches."""
+    r, g, b = rgb
+    return r <= 8 and g <= 8 and b >= 8
+
+
+# Scaled desktops: the screen, the scaling that Qt takes from the environment
+# and the Xft.dpi resource of the desktop.
+SCALED_SCREENS = [
+    ((1920, 1080), {"QT_SCALE_FACTOR": "1.5"}, None),
+    ((1920, 1080), {"QT_SCALE_FACTOR": "2"}, None),
+    ((1920, 1080), {"QT_SCALE_FACTOR": "1.25"}, None),
+    ((1920, 1080), {"QT_SCREEN_SCALE_FACTORS": "1.5"}, None),
+    ((1024, 768), {"QT_SCALE_FACTOR": "1.5"}, None),
+    ((1024, 768), {}, 120),
+    ((1280, 1024), {}, 144),
+    ((1920, 1080), {}, 192),
+    ((1280, 800), {}, None),
+]
+SCALE_SETTINGS = ("QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_ENABLE_HIGHDPI_SCALING",
+                  "QT_SCALE_FACTOR_ROUNDING_POLICY", "QT_FONT_DPI", "QT_USE_PHYSICAL_DPI")
+
+
+def fills_the_screen(run, screen, settings, dpi):
+    """What is amiss with the window on one scaled desktop: [] when its frame
+    covers the screen from its corner and the bands reach every edge of its
+    client area."""
+    width, height = screen
+    name = "-".join([f"{width}x{height}"] + [f"{k}={v}" for k, v in settings.items()] +
+                    ([f"dpi{dpi}"] if dpi else []))
+    with Desktop(width, height) as desktop:
+        for setting in SCALE_SETTINGS:
+            desktop.env.pop(setting, None)
+        desktop.env.update(settings)
+        if dpi:
+            desktop.set_resources(f"Xft.dpi: {dpi}\n")
+        scaled = Run(desktop, run.program)
+        scaled.shots = run.shots
+        try:
+            scaled.launch()
+            deadline = time.time() + 15
+            outer = desktop.outer_geometry(scaled.window)
+            while outer != (0, 0, width, height) and time.time() < deadline:
+                time.sleep(0.05)
+                outer = desktop.outer_geometry(scaled.window)
+            if outer != (0, 0, width, height):
+                return [f"{name}: the frame is {outer[2]}x{outer[3]} at ({outer[0]},{outer[1]})"]
+            x, y, client_width, client_height = client = desktop.geometry_of(scaled.window)
+            right, bottom = x + client_width - 1, y + client_height - 1
+            edges = {"top left": (x, y), "top right": (right, y), "bottom left": (x, bottom),
+                     "bottom right": (right, bottom), "right middle": (right, y + client_height // 2)}
+            shot = scaled.wait_for_shot(f"{name}.png", lambda shot: all(
+                shows_a_band(desktop.pixel(shot, *at)) for at in edges.values()))
+            bare = [f"{edge} {desktop.pixel(shot, *at)}" for edge, at in edges.items()
+                    if not shows_a_band(desktop.pixel(shot, *at))]
+            return [f"{name}: no band at the client's {', '.join(bare)} (client {client})"] if bare else []
+        except Failed as failure:
+            return [f"{name}: {failure}"]
+        finally:
+            scaled.close()
+
+
+def scenario_fills_every_scaled_screen(run):
+    """At every scale factor and Xft.dpi the outer window, the window manager's
+    frame included, is the screen, from its corner, as at 1.0; the gradient
+    reaches each edge of the client area."""
+    misses = [miss for screen, settings, dpi in SCALED_SCREENS for miss in fills_the_screen(run, screen, settings, dpi)]
+    check(not misses, "; ".join(misses))
+
+
 def scenario_fifo_source(run):
     """A FIFO where the new program should be: a copy failure at once, not a wait."""
     source = os.path.join(run.start_folder, "velk.exe")
@@ -1277,10 +1347,10 @@ def hear_a_route(run, folder, box_title, box_text, ending):
         reader.close()
 
 
-def check_heard_once(spoken, box_text, stages, intro_times=1):
-    """Each stage heard is heard once, bare; the box's text once; the introduction as often as given."""
+def check_heard_once(spoken, box_text, stages):
+    """Each stage heard is heard once, bare; the box's text once; the introduction once."""
     intro = sum(INTRO_START in said for said in spoken)
-    check(intro == intro_times, f"the introduction was spoken {intro} times, not {intro_times}")
+    check(intro == 1, f"the introduction was spoken {intro} times, not once")
     for stage in STAGE_TEXTS:
         times = sum(stage in said for said in spoken)
         check(times <= 1, f"{stage!r} was spoken {times} times")
@@ -1308,14 +1378,14 @@ def scenario_heard_once_on_copy_failure(run):
 
 def scenario_heard_once_on_folder_error(run):
     """A folder that does not exist: the stage before the box once, the box,
-    and the status that asks again. Orca reads the window again when the
-    box hands the focus back: the introduction twice, once before the box."""
+    and the status that asks again. The window that the box hands the
+    activation back to is named again, its introduction not read again."""
     spoken = hear_a_route(run, run.program.folder_text(os.path.join(run.root, "nowhere")), "Setup",
                           "The folder or file does not exist! Please reenter.", None)
     box = next(i for i, said in enumerate(spoken) if "The folder or file does not exist!" in said)
-    check(sum(INTRO_START in said for said in spoken[:box]) == 1, "the introduction was spoken again before the box")
-    check_heard_once(spoken, "The folder or file does not exist! Please reenter.", ["Please reenter the folder name(s)."],
-                     intro_times=2)
+    check(sum(INTRO_START in said for said in spoken[:box]) == 1, "the introduction was not spoken once before the box")
+    check(any(said.startswith(MAIN_TITLE) for said in spoken[box:]), "the window was not named when it came back")
+    check_heard_once(spoken, "The folder or file does not exist! Please reenter.", ["Please reenter the folder name(s)."])
 
 
 SCENARIOS = {name[len("scenario_"):].replace("_", "-"): fn

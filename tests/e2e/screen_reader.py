@@ -16,6 +16,19 @@ import time
 _SPEECHD_CONF = ('AudioOutputMethod "alsa"\nAudioALSADevice "null"\n'
                  'AddModule "espeak-ng" "sd_espeak-ng" "espeak-ng.conf"\nDefaultModule espeak-ng\n')
 _SPOKEN = re.compile(r"SPEECH OUTPUT: '(.*?)'\s*\{")
+# Orca as it is, but its debug log written a line at a time: Orca opens it
+# with Python's default buffering, which keeps the last utterances back
+# until some 8 KiB of log follow them, so a quiet end was never seen spoken.
+_ORCA_LOGGING_EACH_LINE = """
+import builtins, runpy, sys
+orca, log = sys.argv[1], sys.argv[sys.argv.index("--debug-file") + 1]
+plain_open = builtins.open
+def open(file, mode="r", buffering=-1, *rest, **named):
+    return plain_open(file, mode, 1 if file == log else buffering, *rest, **named)
+builtins.open = open
+sys.argv = sys.argv[1:]
+runpy.run_path(orca, run_name="__main__")
+"""
 
 
 def _other_orcas():
@@ -55,7 +68,8 @@ class ScreenReader:
             if self._output:
                 self._output.close()
             self._output = open(os.path.join(self._root, "orca.out"), "wb")
-            self._process = subprocess.Popen(["/usr/bin/python3", shutil.which("orca"), "--debug-file", self.log],
+            self._process = subprocess.Popen(["/usr/bin/python3", "-c", _ORCA_LOGGING_EACH_LINE, shutil.which("orca"),
+                                              "--debug-file", self.log],
                                              env=self.env, stdout=self._output, stderr=subprocess.STDOUT)
             if self.wait_until_spoken(("Screen reader on",), max(0.0, deadline - time.monotonic())):
                 return True

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """velk-setup as a screen reader sees it over AT-SPI, on a private display and
 session bus: the window's controls in reading order with their names, the
-folder box named by its label, and a name change of the status label for
+folder box named by its label, the introduction the window's description
+until a box takes the activation, and a name change of the status label for
 every stage of an install, which then ends with status 0.
 
 Run it under dbus-run-session, so that the accessibility bus is this test's own."""
@@ -89,11 +90,19 @@ def reading_order(window):
     return [(child.getRoleName(), child.name, child) for child in window]
 
 
-def labelled_by(accessible):
+def related(accessible, kind):
     for relation in accessible.getRelationSet():
-        if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY:
+        if relation.getRelationType() == kind:
             return [relation.getTarget(i) for i in range(relation.getNTargets())]
     return []
+
+
+def labelled_by(accessible):
+    return related(accessible, pyatspi.RELATION_LABELLED_BY)
+
+
+def label_for(accessible):
+    return related(accessible, pyatspi.RELATION_LABEL_FOR)
 
 
 def run(exe):
@@ -123,6 +132,10 @@ def run(exe):
             seen = [(role, name) for role, name, _ in children]
             check(seen == READING_ORDER, "reading order and names:\n  seen     " + "\n           ".join(map(str, seen))
                   + "\n  expected " + "\n           ".join(map(str, READING_ORDER)))
+            intro = children[0][2]
+            check(label_for(intro) == [window], f"the introduction labels {[t.name for t in label_for(intro)]}, "
+                  "not the window: a reader would read it as an unrelated label each time the window comes back")
+            check(window.description == INTRO, f"the window's description is {window.description!r}, not the introduction")
             box = children[2][2]
             targets = labelled_by(box)
             check([t.name for t in targets] == [INSTRUCTION],
@@ -152,6 +165,9 @@ def run(exe):
             check(from_status() == len(STAGES), f"{from_status()} name changes of the status label "
                   f"for {len(STAGES)} stages")
             check(status.name == STAGES[-1], f"the status label reads {status.name!r} at the end")
+            # The window has been presented with its introduction; a box took the activation.
+            check(pump(10, lambda: window.description == ""),
+                  f"with the box up the window's description is still {window.description!r}")
 
             title, box_window = desktop.wait_for_window(["Setup", "Error"], timeout=30)
             check(title == "Setup", f"expected the success box, saw {title!r}")
