@@ -10,6 +10,7 @@
 
 #include "platform/win32/win32_file_system.h"
 #include "tests/win32/fs/check.h"
+#include "tests/win32/fs/file_holder_process.h"
 #include "tests/win32/fs/held_file_wait_seen.h"
 #include "tests/win32/fs/temp_folder.h"
 #include "tests/win32/fs/thread_forms.h"
@@ -23,54 +24,6 @@ const std::string kLeftover = "a killed run's copy";
 
 // Longer than the install waits in all, 5 s.
 constexpr unsigned kPastTheWait = 5000 + 2000;
-
-std::wstring besideThisProgram(const wchar_t* name) {
-    wchar_t self[MAX_PATH];
-    const DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH);
-    const std::wstring path(self, length);
-    return path.substr(0, path.find_last_of(L'\\') + 1) + name;
-}
-
-// The holder, started and holding its file; ended and reaped on every path.
-class Holder {
-public:
-    Holder(const std::string& file, const char* access, const char* sharing, unsigned milliseconds) {
-        const std::wstring event = L"velk-file-holder-" + std::to_wstring(GetCurrentProcessId());
-        HANDLE holding = CreateEventW(nullptr, TRUE, FALSE, event.c_str());
-        std::wstring command = L"\"" + besideThisProgram(L"win32_file_holder.exe") + L"\" \"" + wide(file) + L"\" " +
-                               wide(access) + L" " + wide(sharing) + L" - " + std::to_wstring(milliseconds) + L" " +
-                               event;
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        PROCESS_INFORMATION started{};
-        if (holding && CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
-                                      nullptr, &startup, &started)) {
-            CloseHandle(started.hThread);
-            process_ = started.hProcess;
-            holding_ = WaitForSingleObject(holding, 20000) == WAIT_OBJECT_0;
-        }
-        if (holding) CloseHandle(holding);
-    }
-    ~Holder() {
-        if (!process_) return;
-        TerminateProcess(process_, 3);
-        CloseHandle(process_);
-    }
-    Holder(const Holder&) = delete;
-    Holder& operator=(const Holder&) = delete;
-
-    bool holding() const { return holding_; }
-    // Whether it held the file for the whole time asked and let it go.
-    bool heldToTheEnd() {
-        DWORD status = 1;
-        return WaitForSingleObject(process_, 30000) == WAIT_OBJECT_0 && GetExitCodeProcess(process_, &status) &&
-               status == 0;
-    }
-
-private:
-    HANDLE process_ = nullptr;
-    bool holding_ = false;
-};
 
 struct HeldFile {
     const char* what;
@@ -118,7 +71,7 @@ VELK_TEST(filesHeldForAMomentAreWaitedForAndLongerHoldsFailByTheirRoute) {
     for (const HeldFile& c : kHolds) {
         TempFolder temp;
         if (!CHECK(prepare(temp), c.what)) return;
-        Holder holder(temp.path(c.file), c.access, c.sharing, c.milliseconds);
+        FileHolderProcess holder(temp.path(c.file), c.access, c.sharing, c.milliseconds);
         if (!CHECK(holder.holding(), c.what)) return;
         ThreadForms form(temp.path("Velk\\"));
         win32::Win32FileSystem files;

@@ -13,6 +13,7 @@
 #include "platform/win32/record_file.h"
 #include "platform/win32/win32_file_system.h"
 #include "tests/win32/fs/check.h"
+#include "tests/win32/fs/file_holder_process.h"
 #include "tests/win32/fs/temp_folder.h"
 #include "tests/win32/fs/thread_forms.h"
 
@@ -21,13 +22,6 @@ namespace {
 
 const std::string kNew = "new program";
 const std::string kOld = "old program";
-
-std::wstring besideThisProgram(const wchar_t* name) {
-    wchar_t self[MAX_PATH];
-    const DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH);
-    const std::wstring path(self, length);
-    return path.substr(0, path.find_last_of(L'\\') + 1) + name;
-}
 
 // The Unix path of an entry of the temporary folder, as wine maps it.
 std::wstring unixPath(const TempFolder& temp, const std::string& relative) {
@@ -70,60 +64,6 @@ bool chattr(const TempFolder& temp, const std::string& relative, bool folder, bo
     }
     return false;
 }
-
-// Another program holding the old velk.exe without leave to delete it, for
-// longer than the install waits; ended on every path.
-class Holder {
-public:
-    explicit Holder(const std::string& file) {
-        const std::wstring event = L"velk-record-holder-" + std::to_wstring(GetCurrentProcessId());
-        HANDLE holding = CreateEventW(nullptr, TRUE, FALSE, event.c_str());
-        std::wstring command = L"\"" + besideThisProgram(L"win32_file_holder.exe") + L"\" \"" + wide(file) +
-                               L"\" read rw - " + std::to_wstring(HeldFileWait::kTotalMilliseconds + 2000) + L" " +
-                               event;
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        PROCESS_INFORMATION started{};
-        if (holding && CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
-                                      nullptr, &startup, &started)) {
-            CloseHandle(started.hThread);
-            process_ = started.hProcess;
-            holding_ = WaitForSingleObject(holding, 20000) == WAIT_OBJECT_0;
-        }
-        if (holding) CloseHandle(holding);
-    }
-    ~Holder() {
-        if (!process_) return;
-        TerminateProcess(process_, 3);
-        CloseHandle(process_);
-    }
-    Holder(const Holder&) = delete;
-    Holder& operator=(const Holder&) = delete;
-    bool holding() const { return holding_; }
-
-private:
-    HANDLE process_ = nullptr;
-    bool holding_ = false;
-};
-
-// The temporary folder that GetTempPathW names, put back afterwards.
-class TemporaryFolderSetting {
-public:
-    explicit TemporaryFolderSetting(const std::string& folder) {
-        wchar_t previous[MAX_PATH + 1];
-        const DWORD length = GetEnvironmentVariableW(L"TMP", previous, MAX_PATH + 1);
-        had_ = length > 0 && length <= MAX_PATH;
-        if (had_) previous_.assign(previous, length);
-        SetEnvironmentVariableW(L"TMP", wide(folder).c_str());
-    }
-    ~TemporaryFolderSetting() { SetEnvironmentVariableW(L"TMP", had_ ? previous_.c_str() : nullptr); }
-    TemporaryFolderSetting(const TemporaryFolderSetting&) = delete;
-    TemporaryFolderSetting& operator=(const TemporaryFolderSetting&) = delete;
-
-private:
-    bool had_ = false;
-    std::wstring previous_;
-};
 
 // The texts of the record's lines, past the time of each.
 std::vector<std::string> recordLines(const TempFolder& temp) {
@@ -216,8 +156,13 @@ VELK_TEST(eachRouteTellsItsStageTheSystemsErrorAndItsEnding) {
         if (c.arrange == Arrange::SourceMissing) arranged = DeleteFileW(wide(temp.path("start\\velk.exe")).c_str());
         if (c.arrange == Arrange::ImmutableFolder) arranged = chattr(temp, "Velk", true, true);
         if (c.arrange == Arrange::ImmutableTarget) arranged = chattr(temp, "Velk\\velk.exe", false, true);
-        std::optional<Holder> holder;
-        if (c.arrange == Arrange::HeldPastTheWait) arranged = holder.emplace(temp.path("Velk\\velk.exe")).holding();
+        // Another program holding the old velk.exe without leave to delete
+        // it, for longer than the install waits.
+        std::optional<FileHolderProcess> holder;
+        if (c.arrange == Arrange::HeldPastTheWait)
+            arranged = holder
+                           .emplace(temp.path("Velk\\velk.exe"), "read", "rw", HeldFileWait::kTotalMilliseconds + 2000)
+                           .holding();
         ThreadForms form(temp.path(c.arrange == Arrange::FolderMissing ? "nowhere\\" : "Velk\\"));
         {
             const TemporaryFolderSetting setting(temp.path("tmp"));

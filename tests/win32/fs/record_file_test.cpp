@@ -10,30 +10,11 @@
 
 #include "platform/win32/record_file.h"
 #include "tests/win32/fs/check.h"
+#include "tests/win32/fs/file_holder_process.h"
 #include "tests/win32/fs/temp_folder.h"
 
 namespace velk::wintest {
 namespace {
-
-// The temporary folder that GetTempPathW names (TMP comes first), put back
-// afterwards.
-class TemporaryFolderSetting {
-public:
-    explicit TemporaryFolderSetting(const std::string& folder) {
-        wchar_t previous[MAX_PATH + 1];
-        const DWORD length = GetEnvironmentVariableW(L"TMP", previous, MAX_PATH + 1);
-        had_ = length > 0 && length <= MAX_PATH;
-        if (had_) previous_.assign(previous, length);
-        SetEnvironmentVariableW(L"TMP", wide(folder).c_str());
-    }
-    ~TemporaryFolderSetting() { SetEnvironmentVariableW(L"TMP", had_ ? previous_.c_str() : nullptr); }
-    TemporaryFolderSetting(const TemporaryFolderSetting&) = delete;
-    TemporaryFolderSetting& operator=(const TemporaryFolderSetting&) = delete;
-
-private:
-    bool had_ = false;
-    std::wstring previous_;
-};
 
 // The day's record of that number, as installers on Windows name theirs.
 std::wstring recordName(const SYSTEMTIME& day, unsigned number) {
