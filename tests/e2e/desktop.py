@@ -223,6 +223,12 @@ class Desktop:
                   ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height")]
         return tuple(int(field.group(1)) for field in fields) if all(fields) else None
 
+    def add_monitor(self, name, x, y, width, height):
+        """A RandR monitor on part of the screen, which programs take for a
+        screen of its own; a name that starts with * makes it the primary."""
+        subprocess.run(["xrandr", "--setmonitor", name, f"{width}/{width // 4}x{height}/{height // 4}+{x}+{y}", "none"],
+                       env=self.env, check=True, capture_output=True)
+
     def set_resources(self, text):
         """Adds X resources (as `Xft.dpi: 144`), which programs read as they start."""
         subprocess.run(["xrdb", "-merge"], input=text, text=True, env=self.env, check=True)

@@ -380,46 +380,52 @@ def shows_a_band(rgb):
     return r <= 8 and g <= 8 and b >= 8
 
 
-# Scaled desktops: the screen, the scaling that Qt takes from the environment
-# and the Xft.dpi resource of the desktop.
+# Scaled desktops: the screen, the scaling that Qt takes from the environment,
+# the Xft.dpi resource of the desktop, and the monitors that the screen is
+# split into (the window's the first, made primary), where it is.
 SCALED_SCREENS = [
-    ((1920, 1080), {"QT_SCALE_FACTOR": "1.5"}, None),
-    ((1920, 1080), {"QT_SCALE_FACTOR": "2"}, None),
-    ((1920, 1080), {"QT_SCALE_FACTOR": "1.25"}, None),
-    ((1920, 1080), {"QT_SCREEN_SCALE_FACTORS": "1.5"}, None),
-    ((1024, 768), {"QT_SCALE_FACTOR": "1.5"}, None),
-    ((1024, 768), {}, 120),
-    ((1280, 1024), {}, 144),
-    ((1920, 1080), {}, 192),
-    ((1280, 800), {}, None),
+    ((1920, 1080), {"QT_SCALE_FACTOR": "1.5"}, None, []),
+    ((1920, 1080), {"QT_SCALE_FACTOR": "2"}, None, []),
+    ((1920, 1080), {"QT_SCALE_FACTOR": "1.25"}, None, []),
+    ((1920, 1080), {"QT_SCREEN_SCALE_FACTORS": "1.5"}, None, []),
+    ((1024, 768), {"QT_SCALE_FACTOR": "1.5"}, None, []),
+    ((1024, 768), {}, 120, []),
+    ((1280, 1024), {}, 144, []),
+    ((1920, 1080), {}, 192, []),
+    ((1280, 800), {}, None, []),
+    # 1001 wide at 2: Qt's logical monitor (501) times the scale is 1002.
+    ((1921, 1080), {"QT_SCALE_FACTOR": "2"}, None, [(0, 0, 1001, 1080), (1001, 0, 920, 1080)]),
 ]
 SCALE_SETTINGS = ("QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_ENABLE_HIGHDPI_SCALING",
                   "QT_SCALE_FACTOR_ROUNDING_POLICY", "QT_FONT_DPI", "QT_USE_PHYSICAL_DPI")
 
 
-def fills_the_screen(run, screen, settings, dpi):
+def fills_the_screen(run, screen, settings, dpi, monitors):
     """What is amiss with the window on one scaled desktop: [] when its frame
-    covers the screen from its corner and the bands reach every edge of its
-    client area."""
+    covers the screen (its first monitor) from its corner and the bands reach
+    every edge of its client area."""
     width, height = screen
     name = "-".join([f"{width}x{height}"] + [f"{k}={v}" for k, v in settings.items()] +
-                    ([f"dpi{dpi}"] if dpi else []))
+                    ([f"dpi{dpi}"] if dpi else []) + [f"monitor{w}x{h}+{x}+{y}" for x, y, w, h in monitors])
+    expected = monitors[0] if monitors else (0, 0, width, height)
     with Desktop(width, height) as desktop:
         for setting in SCALE_SETTINGS:
             desktop.env.pop(setting, None)
         desktop.env.update(settings)
         if dpi:
             desktop.set_resources(f"Xft.dpi: {dpi}\n")
+        for i, monitor in enumerate(monitors):
+            desktop.add_monitor(f"{'*' if i == 0 else ''}velk{i}", *monitor)
         scaled = Run(desktop, run.program)
         scaled.shots = run.shots
         try:
             scaled.launch()
             deadline = time.time() + 15
             outer = desktop.outer_geometry(scaled.window)
-            while outer != (0, 0, width, height) and time.time() < deadline:
+            while outer != expected and time.time() < deadline:
                 time.sleep(0.05)
                 outer = desktop.outer_geometry(scaled.window)
-            if outer != (0, 0, width, height):
+            if outer != expected:
                 return [f"{name}: the frame is {outer[2]}x{outer[3]} at ({outer[0]},{outer[1]})"]
             x, y, client_width, client_height = client = desktop.geometry_of(scaled.window)
             right, bottom = x + client_width - 1, y + client_height - 1
@@ -440,7 +446,8 @@ def scenario_fills_every_scaled_screen(run):
     """At every scale factor and Xft.dpi the outer window, the window manager's
     frame included, is the screen, from its corner, as at 1.0; the gradient
     reaches each edge of the client area."""
-    misses = [miss for screen, settings, dpi in SCALED_SCREENS for miss in fills_the_screen(run, screen, settings, dpi)]
+    misses = [miss for screen, settings, dpi, monitors in SCALED_SCREENS
+              for miss in fills_the_screen(run, screen, settings, dpi, monitors)]
     check(not misses, "; ".join(misses))
 
 
