@@ -4,32 +4,18 @@
 #include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
-#include <cstdint>
-#include <cstdlib>
-#include <cstring>
 #include <xcb/xcb.h>
 
+#include "platform/qt/x11_atom.h"
+
 namespace velk::qt {
-namespace {
-
-unsigned atomNamed(xcb_connection_t* connection, const char* name) {
-    const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection, 1,
-                                                            static_cast<std::uint16_t>(std::strlen(name)), name);
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-    if (reply == nullptr) return 0;
-    const unsigned atom = reply->atom;
-    std::free(reply);
-    return atom;
-}
-
-}  // namespace
 
 BlockedCloseWatch::BlockedCloseWatch(const QWidget& window, std::function<void()> closeAsked)
     : window_(window), closeAsked_(std::move(closeAsked)) {
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (x11 == nullptr || x11->connection() == nullptr) return;
-    protocols_ = atomNamed(x11->connection(), "WM_PROTOCOLS");
-    deleteWindow_ = atomNamed(x11->connection(), "WM_DELETE_WINDOW");
+    protocols_ = atomNamed(x11->connection(), "WM_PROTOCOLS", AtomIfMissing::None);
+    deleteWindow_ = atomNamed(x11->connection(), "WM_DELETE_WINDOW", AtomIfMissing::None);
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
 

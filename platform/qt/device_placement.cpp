@@ -10,9 +10,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <xcb/randr.h>
 #include <xcb/xcb.h>
+
+#include "platform/qt/x11_atom.h"
 
 namespace velk::qt {
 namespace {
@@ -20,16 +21,6 @@ namespace {
 xcb_connection_t* x11Connection() {
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     return x11 != nullptr ? x11->connection() : nullptr;
-}
-
-unsigned atomNamed(xcb_connection_t* connection, const char* name) {
-    const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection, 0,
-                                                            static_cast<std::uint16_t>(std::strlen(name)), name);
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-    if (reply == nullptr) return 0;
-    const unsigned atom = reply->atom;
-    std::free(reply);
-    return atom;
 }
 
 int rounded(double value) {
@@ -99,7 +90,7 @@ DevicePlacement::DevicePlacement(QWidget& window, std::function<void()> frameCha
     xcb_connection_t* connection = x11Connection();
     x11_ = connection != nullptr;
     if (x11_) {
-        frameExtents_ = atomNamed(connection, "_NET_FRAME_EXTENTS");
+        frameExtents_ = atomNamed(connection, "_NET_FRAME_EXTENTS", AtomIfMissing::Make);
         QCoreApplication::instance()->installNativeEventFilter(this);
     } else {
         window_.installEventFilter(this);
