@@ -35,9 +35,11 @@ target_compile_definitions(velk_win32_program INTERFACE
 # Smallest code over speed throughout: nothing in it is hot but the copy,
 # and that is the system's. The i686 mingw compiler keeps frame pointers
 # unless told otherwise; without them each function is shorter and has one
-# more register.
-set(VELK_SETUP_EXE_OPTIONS -Oz -fomit-frame-pointer -mno-stack-arg-probe -Werror=frame-larger-than=2048 -Werror=vla
-    -Werror=alloca)
+# more register. Constants take only the alignment their type needs: gcc
+# otherwise puts every array of 32 bytes or more, each longer text among
+# them, on a 32-byte boundary.
+set(VELK_SETUP_EXE_OPTIONS -Oz -malign-data=abi -fomit-frame-pointer -mno-stack-arg-probe -Werror=frame-larger-than=2048
+    -Werror=vla -Werror=alloca)
 function(velk_setup_exe_code target)
   target_link_libraries(${target} PRIVATE velk_win32_program)
   set_property(TARGET ${target} PROPERTY CXX_STANDARD 20)

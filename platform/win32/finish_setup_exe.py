@@ -60,9 +60,10 @@ def encoded(setting):
     text, most = setting["text"], setting["most"]
     if setting["encoding"] == "utf-8":
         # A string among the constants: the ones after it may move to their
-        # next alignment, 32 bytes at the most.
+        # next alignment, 8 bytes at the most (a double's; texts are built
+        # with the alignment of their type, -malign-data=abi).
         held = text.encode()
-        return held, len(held), most + 31
+        return held, len(held), most + 7
     # A value of the version record: UTF-16 with its terminator, padded to 4 bytes.
     held = text.encode("utf-16-le")
     return held, len(held) + 2 + 3 & ~3, (most + 1) * 2 + 3 & ~3
