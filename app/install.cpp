@@ -35,8 +35,10 @@ private:
     // keeps that one: the new file is read from it alone.
     Result recordStartDir() { return files_.holdStartFolder(); }
     Result changeIntoFolder();
-    // The status label's text, told in the record as it is shown.
-    Result showStage(std::string_view stage) {
+    // The status label's text, told in the record as it is shown. Taken by
+    // reference: each call then passes one address, not the text's parts
+    // copied from memory (Setup.exe's size).
+    Result showStage(const std::string_view& stage) {
         tell(form_, "stage: ", stage);
         return form_.setCaption(kStatus, stage);
     }
