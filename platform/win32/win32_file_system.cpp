@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <string_view>
 
 #include "platform/win32/file_answers.h"
@@ -53,24 +54,9 @@ constexpr DWORD kLongestPath = 32768;
 // No attributes of a plain file are all of them.
 constexpr ULONG kNoPlainFile = INVALID_FILE_ATTRIBUTES;
 
-// A name that does not convert names no file; an empty one never reaches Windows.
-bool toWide(const std::string& path, std::wstring& wide) {
-    wide = wideFromUtf8(path);
-    return !wide.empty();
-}
-
-bool isDirectory(const std::wstring& path) {
-    const DWORD attributes = GetFileAttributesW(path.c_str());
+bool isDirectory(const wchar_t* path) {
+    const DWORD attributes = GetFileAttributesW(path);
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-// The parts one after the other, made at their joint length at once, so
-// that no string has to grow.
-[[gnu::noinline]] std::wstring joined(std::wstring_view first, std::wstring_view second = {}) {
-    std::wstring text(first.size() + second.size(), L'\0');
-    first.copy(text.data(), first.size());
-    second.copy(text.data() + first.size(), second.size());
-    return text;
 }
 
 // Every folder opened by its path, at one call site of the import.
@@ -78,12 +64,19 @@ bool isDirectory(const std::wstring& path) {
     return CreateFileW(path, access, share, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
-// A full path in the form that no length limit applies to: a drive's path
-// or a share's behind \\?\, a device's or one already so as it is.
-std::wstring longForm(const std::wstring& full) {
-    if (full.rfind(L"\\\\", 0) != 0) return joined(L"\\\\?\\", full);
-    if (full.size() > 3 && (full[2] == L'?' || full[2] == L'.') && full[3] == L'\\') return full;
-    return joined(L"\\\\?\\UNC", std::wstring_view(full).substr(1));
+// The room in front of a full path for the prefix that lifts its length
+// limit, so that the path gets it where it stands, with no second string.
+constexpr std::size_t kPrefixRoom = 8;
+
+// The full path at `full` (in a buffer with kPrefixRoom before it), in the
+// form that no length limit applies to: a drive's path or a share's behind
+// \\?\, a device's or one already so as it is. Where it starts now.
+const wchar_t* longForm(wchar_t* full) {
+    static constexpr wchar_t kPrefix[] = L"\\\\?\\UNC";  // a share's; its first four, a drive's
+    if (full[0] != L'\\' || full[1] != L'\\') return std::copy_n(kPrefix, 4, full - 4) - 4;
+    if ((full[2] == L'?' || full[2] == L'.') && full[3] == L'\\') return full;
+    // The share's first backslash gives way to the prefix's last letter.
+    return std::copy_n(kPrefix, 7, full - 6) - 7;
 }
 
 // Windows marks a link as a reparse point; wine opens a Unix link as the
@@ -172,15 +165,16 @@ Result Win32FileSystem::startFolderHeld() {
 // wine opens it as one. The text is the one thing taken as a path; every
 // name from here on is looked up through this handle.
 Result Win32FileSystem::holdFolder(const std::string& folder) {
-    std::wstring wide;
-    if (!toWide(folder, wide)) return false;
-    std::wstring full(kLongestPath, L'\0');
-    const DWORD length = GetFullPathNameW(wide.c_str(), kLongestPath, full.data(), nullptr);
+    // A name that does not convert names no file; an empty one never reaches Windows.
+    const std::wstring wide = wideFromUtf8(folder);
+    if (wide.empty()) return false;
+    std::wstring room(kPrefixRoom + kLongestPath, L'\0');
+    wchar_t* const full = room.data() + kPrefixRoom;
+    const DWORD length = GetFullPathNameW(wide.c_str(), kLongestPath, full, nullptr);
     if (length == 0 || length >= kLongestPath) return false;
-    full.erase(length);
-    const std::wstring path = longForm(full);
+    const wchar_t* const path = longForm(full);
     if (!isDirectory(path)) return false;
-    HANDLE opened = openFolder(path.c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE | SYNCHRONIZE,
+    HANDLE opened = openFolder(path, FILE_LIST_DIRECTORY | FILE_TRAVERSE | SYNCHRONIZE,
                                FILE_SHARE_READ | FILE_SHARE_WRITE);
     if (opened == INVALID_HANDLE_VALUE) return false;
     closeHandle(folder_);
