@@ -11,16 +11,18 @@ using Exclusive = FileSystem::Exclusive;
 
 // The install's own scratch names, with a few alternates for when one is held
 // by something that cannot be cleared (a folder, a link, a file in use).
-constexpr std::string_view kCopySuffix = ".setup-new";
-constexpr std::string_view kAsideSuffix = ".setup-old";
+enum class Scratch { Copy, Aside };
 constexpr int kNameAttempts = 3;
 
 // A rank after the plain name's is written as one digit, from 2 on.
 static_assert(kNameAttempts <= 9, "a scratch name's rank is one digit");
 
-// The program's name and the suffix, then for every rank but the first a
-// dash and the rank's number: velk.exe.setup-new, velk.exe.setup-new-2, ...
-std::string scratchName(std::string_view suffix, int rank) {
+// The program's name and the kind's suffix, then for every rank but the
+// first a dash and the rank's number: velk.exe.setup-new,
+// velk.exe.setup-new-2, ... The suffix is chosen here, not at each call,
+// where each would load both words of its text (Setup.exe's size).
+std::string scratchName(Scratch kind, int rank) {
+    const std::string_view suffix = kind == Scratch::Copy ? ".setup-new" : ".setup-old";
     const char number[] = {'-', static_cast<char>('1' + rank)};
     return joined({kProgramFile, suffix, std::string_view(number, rank > 0 ? sizeof number : 0)});
 }
@@ -41,14 +43,14 @@ Exclusive firstFreeScratchName(Take take) {
 Result ProgramFileSwap::clearLeftovers() {
     bool cleared = true;
     for (int rank = 0; rank < kNameAttempts; ++rank) {
-        const std::string aside = scratchName(kAsideSuffix, rank);
+        const std::string aside = scratchName(Scratch::Aside, rank);
         // A run killed between the two renames of a running program's
         // replacement left the old program only here.
         if (files_.renameNoReplace(aside, kProgramFile) == Exclusive::NameTaken && !files_.removeFile(aside)) {
             static_cast<void>(files_.removeAtRestart(aside));  // the old program still runs
             cleared = false;
         }
-        if (!files_.removeFile(scratchName(kCopySuffix, rank))) cleared = false;
+        if (!files_.removeFile(scratchName(Scratch::Copy, rank))) cleared = false;
     }
     return cleared;
 }
@@ -62,7 +64,7 @@ Result ProgramFileSwap::installNew() {
 
     std::string copy;
     const Exclusive copied = firstFreeScratchName([&](int rank) {
-        copy = scratchName(kCopySuffix, rank);
+        copy = scratchName(Scratch::Copy, rank);
         return files_.copyToNew(program, copy, program);
     });
     if (copied != Exclusive::Done) return false;
@@ -82,7 +84,7 @@ Result ProgramFileSwap::installNew() {
 Result ProgramFileSwap::replaceRunningProgram(std::string_view copy, std::string_view program) {
     std::string aside;
     const Exclusive moved = firstFreeScratchName([&](int rank) {
-        aside = scratchName(kAsideSuffix, rank);
+        aside = scratchName(Scratch::Aside, rank);
         return files_.renameNoReplace(program, aside);
     });
     if (moved != Exclusive::Done) return false;
