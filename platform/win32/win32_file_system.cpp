@@ -13,9 +13,10 @@
 namespace velk::win32 {
 namespace {
 
-// One place that closes, rather than a call of the import at each.
-[[gnu::noinline]] void closeHandle(HANDLE handle) {
-    if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+// One place that closes, rather than a call of the import at each; whether
+// it closed (writes may fail here).
+[[gnu::noinline]] bool closeHandle(HANDLE handle) {
+    return handle != INVALID_HANDLE_VALUE && CloseHandle(handle);
 }
 
 // Closes the handle when the scope ends, on every path.
@@ -28,12 +29,8 @@ public:
 
     bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
     HANDLE get() const { return handle_; }
-    // Closes now, reporting whether the close worked (writes may fail here).
-    [[gnu::noinline]] bool close() {
-        const bool closed = CloseHandle(handle_) != 0;
-        handle_ = INVALID_HANDLE_VALUE;
-        return closed;
-    }
+    // Closes now, reporting whether the close worked.
+    bool close() { return closeHandle(release()); }
     // The handle, to be closed by whoever takes it.
     HANDLE release() {
         const HANDLE handle = handle_;
