@@ -91,9 +91,14 @@ bool namedAsOpened(HANDLE entry, HANDLE folder, std::wstring_view name) {
            sameText({actual.data(), split}, place) && sameText({actual.data() + split + 1, name.size()}, name);
 }
 
+// What the system tells of an open file, at one call site of the import.
+[[gnu::noinline]] bool informationOf(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, void* information, DWORD size) {
+    return GetFileInformationByHandleEx(file, kind, information, size);
+}
+
 [[gnu::noinline]] DWORD attributesOf(HANDLE entry, DWORD& reparseTag) {
     FILE_ATTRIBUTE_TAG_INFO tag{};
-    if (!GetFileInformationByHandleEx(entry, FileAttributeTagInfo, &tag, sizeof tag)) return kNoPlainFile;
+    if (!informationOf(entry, FileAttributeTagInfo, &tag, sizeof tag)) return kNoPlainFile;
     reparseTag = tag.ReparseTag;
     return tag.FileAttributes;
 }
@@ -111,7 +116,7 @@ ULONG plainFileAttributes(HANDLE entry, HANDLE folder, std::wstring_view name) {
 }
 
 [[gnu::noinline]] bool fileIdOf(HANDLE file, FileId& id) {
-    return GetFileInformationByHandleEx(file, kFileIdInfo, &id, sizeof id);
+    return informationOf(file, kFileIdInfo, &id, sizeof id);
 }
 
 struct FileState {
