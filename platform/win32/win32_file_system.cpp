@@ -240,11 +240,15 @@ HANDLE Win32FileSystem::openSource(std::string_view name) {
 // share that lets one pass through a folder above but not list it).
 std::wstring Win32FileSystem::restartPath(std::wstring_view entry) const {
     std::wstring path(kLongestPath + 1 + entry.size(), L'\0');
-    DWORD length = GetFinalPathNameByHandleW(folder_, path.data(), kLongestPath, FILE_NAME_NORMALIZED);
-    if (length == 0 || length >= kLongestPath || entry.empty()) return {};
-    if (path[length - 1] != L'\\') path[length++] = L'\\';
-    entry.copy(path.data() + length, entry.size());
-    path.erase(length + entry.size());
+    std::size_t length = GetFinalPathNameByHandleW(folder_, path.data(), kLongestPath, FILE_NAME_NORMALIZED);
+    // One string returned on every path, so that it is returned in place.
+    if (length == 0 || length >= kLongestPath || entry.empty()) {
+        length = 0;
+    } else {
+        if (path[length - 1] != L'\\') path[length++] = L'\\';
+        length += entry.copy(path.data() + length, entry.size());
+    }
+    path.erase(length);
     return path;
 }
 
