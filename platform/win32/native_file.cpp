@@ -122,12 +122,15 @@ std::wstring_view objectName(HANDLE handle, wchar_t* room) {
 
 // Read again into the room the system asks for as long as the list outgrows
 // the room given: Windows Update may leave a long one.
-// The names are kept as 8-bit text, half the bytes in Setup.exe.
+// The names are kept as 8-bit text, half the bytes in Setup.exe, the key's
+// and the value's in one text, converted at once.
 bool listedForRestart(std::wstring_view path) {
-    const std::wstring keyName = wideFromUtf8(
-        "\\Registry\\Machine\\SYSTEM\\CurrentControlSet\\Control\\Session Manager");
-    const std::wstring valueName = wideFromUtf8("PendingFileRenameOperations");
-    UNICODE_STRING key = counted(keyName), value = counted(valueName);
+    static constexpr char kNames[] =
+        "\\Registry\\Machine\\SYSTEM\\CurrentControlSet\\Control\\Session Manager\0PendingFileRenameOperations";
+    constexpr std::size_t kKeyLength = std::char_traits<char>::length(kNames);
+    const std::wstring names = wideFromUtf8({kNames, sizeof kNames - 1});
+    UNICODE_STRING key = counted({names.data(), kKeyLength});
+    UNICODE_STRING value = counted({names.data() + kKeyLength + 1, sizeof kNames - 2 - kKeyLength});
     OBJECT_ATTRIBUTES attributes{sizeof attributes, nullptr, &key, OBJ_CASE_INSENSITIVE, nullptr, nullptr};
     HANDLE opened;
     if (NtOpenKey(&opened, KEY_QUERY_VALUE, &attributes) < 0) return false;
