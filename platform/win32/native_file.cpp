@@ -62,10 +62,16 @@ UNICODE_STRING counted(std::wstring_view text) {
 std::wstring entryName(std::string_view name) {
     std::wstring wide = wideFromUtf8(name);
     // Dots alone are the folder itself or the one above where a file system
-    // keeps them as entries, as FAT does.
-    if (wide.size() > kLongestName || wide.find_first_of(L"\\/:") != std::wstring::npos ||
-        wide.find_first_not_of(L'.') == std::wstring::npos)
-        wide.clear();
+    // keeps them as entries, as FAT does. Each character is looked at here,
+    // rather than searched for in a text of them (a constant and its length
+    // counted at run time, in Setup.exe).
+    bool oneEntry = wide.size() <= kLongestName;
+    bool dotsOnly = true;
+    for (const wchar_t c : wide) {
+        oneEntry = oneEntry && c != L'\\' && c != L'/' && c != L':';
+        dotsOnly = dotsOnly && c == L'.';
+    }
+    if (!oneEntry || dotsOnly) wide.clear();
     return wide;
 }
 
