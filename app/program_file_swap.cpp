@@ -41,12 +41,13 @@ Exclusive firstFreeScratchName(Take take) {
 
 // Any rank may hold a leftover: all are cleared.
 Result ProgramFileSwap::clearLeftovers() {
+    constexpr std::string_view program = kProgramFile;  // its words as constants, not read from memory
     bool cleared = true;
     for (int rank = 0; rank < kNameAttempts; ++rank) {
         const std::string aside = scratchName(Scratch::Aside, rank);
         // A run killed between the two renames of a running program's
         // replacement left the old program only here.
-        if (files_.renameNoReplace(aside, kProgramFile) == Exclusive::NameTaken && !files_.removeFile(aside)) {
+        if (files_.renameNoReplace(aside, program) == Exclusive::NameTaken && !files_.removeFile(aside)) {
             static_cast<void>(files_.removeAtRestart(aside));  // the old program still runs
             cleared = false;
         }
