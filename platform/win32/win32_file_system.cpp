@@ -150,7 +150,8 @@ Win32FileSystem::~Win32FileSystem() {
 
 // Shared in every way, and as the link it may be reached through leads.
 Result Win32FileSystem::holdStartFolder() {
-    if (start_ == INVALID_HANDLE_VALUE) start_ = openFolder(L".", 0, kShareAll);
+    const wchar_t here[] = L".";  // written by the code itself, where a constant would need its address
+    if (start_ == INVALID_HANDLE_VALUE) start_ = openFolder(here, 0, kShareAll);
     return start_ != INVALID_HANDLE_VALUE;
 }
 
