@@ -119,6 +119,11 @@ ULONG plainFileAttributes(HANDLE entry, HANDLE folder, std::wstring_view name) {
     return informationOf(file, kFileIdInfo, &id, sizeof id);
 }
 
+// Every flush of a file to disk, at one call site of the import.
+[[gnu::noinline]] bool flushed(HANDLE file) {
+    return FlushFileBuffers(file);
+}
+
 struct FileState {
     ULARGE_INTEGER size;
     FILETIME written;
@@ -298,9 +303,8 @@ FileSystem::Exclusive Win32FileSystem::copyToNew(std::string_view source, std::s
     Handle output(created);
     if (markForRemoval(output.get(), true) < 0) return Exclusive::Failed;
     const bool copied = copyContents(input.get(), output.get(), opened.size.QuadPart) &&
-                        unchanged(input.get(), opened) && FlushFileBuffers(output.get()) &&
-                        stateOf(output.get(), written) && written.size.QuadPart == opened.size.QuadPart &&
-                        markForRemoval(output.get(), false) >= 0;
+                        unchanged(input.get(), opened) && flushed(output.get()) && stateOf(output.get(), written) &&
+                        written.size.QuadPart == opened.size.QuadPart && markForRemoval(output.get(), false) >= 0;
     const bool closed = output.close();
     if (copied && closed) return Exclusive::Done;
     if (copied) static_cast<void>(removeFile(to));  // no longer marked, yet not complete; else the next run clears it
@@ -331,7 +335,7 @@ Result Win32FileSystem::replace(std::string_view from, std::string_view to) {
     Handle entry(openPlainFile(folder_, from, DELETE | GENERIC_WRITE, kShareAll, true, attributes));
     if (!entry.valid()) return false;
     if (whileHeld(found < 0, [&] { return renameIn(entry.get(), folder_, target, true); }) < 0) return false;
-    renameFlushed_ = FlushFileBuffers(entry.get());
+    renameFlushed_ = flushed(entry.get());
     return true;
 }
 
