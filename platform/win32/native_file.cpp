@@ -95,7 +95,9 @@ NTSTATUS renameIn(HANDLE file, HANDLE folder, std::wstring_view name, bool repla
     rename.head.ReplaceIfExists = replace;
     rename.head.RootDirectory = folder;
     rename.head.FileNameLength = static_cast<ULONG>(name.size() * sizeof(wchar_t));
-    name.copy(rename.head.FileName, name.size());
+    // Copied as characters: string_view::copy's check of a start that is 0
+    // anyway brings an out-of-line function into Setup.exe.
+    std::char_traits<wchar_t>::copy(rename.head.FileName, name.data(), name.size());
     return setInformation(file, &rename, sizeof rename, FileRenameInformation);
 }
 

@@ -252,7 +252,8 @@ std::wstring Win32FileSystem::restartPath(std::wstring_view entry) const {
         length = 0;
     } else {
         if (path[length - 1] != L'\\') path[length++] = L'\\';
-        length += entry.copy(path.data() + length, entry.size());
+        std::char_traits<wchar_t>::copy(path.data() + length, entry.data(), entry.size());  // as renameIn
+        length += entry.size();
     }
     path.erase(length);
     return path;
