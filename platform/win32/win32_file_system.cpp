@@ -115,8 +115,12 @@ ULONG plainFileAttributes(HANDLE entry, HANDLE folder, std::wstring_view name) {
                : attributes;
 }
 
-[[gnu::noinline]] bool fileIdOf(HANDLE file, FileId& id) {
-    return informationOf(file, kFileIdInfo, &id, sizeof id);
+// Whether both open files are one, by their ids: one place that asks, for
+// both callers.
+[[gnu::noinline]] bool sameOpenFile(HANDLE one, HANDLE other) {
+    FileId oneId{}, otherId{};
+    return informationOf(one, kFileIdInfo, &oneId, sizeof oneId) &&
+           informationOf(other, kFileIdInfo, &otherId, sizeof otherId) && sameFile(oneId, otherId);
 }
 
 // Every flush of a file to disk, at one call site of the import.
@@ -235,8 +239,7 @@ HANDLE Win32FileSystem::openSource(std::string_view name) {
     HANDLE served;
     if (openIn(start_, entryName(name), GENERIC_READ, FILE_SHARE_READ, FILE_OPEN, FILE_NON_DIRECTORY_FILE, served) < 0)
         return INVALID_HANDLE_VALUE;
-    FileId one{}, other{};
-    if (fileIdOf(judged.get(), one) && fileIdOf(served, other) && sameFile(one, other)) return served;
+    if (sameOpenFile(judged.get(), served)) return served;
     closeHandle(served);
     return INVALID_HANDLE_VALUE;
 }
@@ -376,9 +379,7 @@ Result Win32FileSystem::sameEntry(std::string_view source, std::string_view name
     ULONG attributes;
     Handle one(openPlainFile(start_, source, 0, kShareAll, false, attributes)),
         other(openPlainFile(folder_, name, 0, kShareAll, false, attributes));
-    FileId oneId{}, otherId{};
-    return one.valid() && other.valid() && fileIdOf(one.get(), oneId) && fileIdOf(other.get(), otherId) &&
-           sameFile(oneId, otherId);
+    return one.valid() && other.valid() && sameOpenFile(one.get(), other.get());
 }
 
 }  // namespace velk::win32
