@@ -62,10 +62,16 @@ UNICODE_STRING counted(std::wstring_view text) {
 std::wstring entryName(std::string_view name) {
     std::wstring wide = wideFromUtf8(name);
     // Dots alone are the folder itself or the one above where a file system
-    // keeps them as entries, as FAT does.
-    if (wide.size() > kLongestName || wide.find_first_of(L"\\/:") != std::wstring::npos ||
-        wide.find_first_not_of(L'.') == std::wstring::npos)
-        wide.clear();
+    // keeps them as entries, as FAT does. Each character is looked at here,
+    // rather than searched for in a text of them (a constant and its length
+    // counted at run time, in Setup.exe).
+    bool oneEntry = wide.size() <= kLongestName;
+    bool dotsOnly = true;
+    for (const wchar_t c : wide) {
+        oneEntry = oneEntry && c != L'\\' && c != L'/' && c != L':';
+        dotsOnly = dotsOnly && c == L'.';
+    }
+    if (!oneEntry || dotsOnly) wide.clear();
     return wide;
 }
 
@@ -89,7 +95,9 @@ NTSTATUS renameIn(HANDLE file, HANDLE folder, std::wstring_view name, bool repla
     rename.head.ReplaceIfExists = replace;
     rename.head.RootDirectory = folder;
     rename.head.FileNameLength = static_cast<ULONG>(name.size() * sizeof(wchar_t));
-    name.copy(rename.head.FileName, name.size());
+    // Copied as characters: string_view::copy's check of a start that is 0
+    // anyway brings an out-of-line function into Setup.exe.
+    std::char_traits<wchar_t>::copy(rename.head.FileName, name.data(), name.size());
     return setInformation(file, &rename, sizeof rename, FileRenameInformation);
 }
 
@@ -122,12 +130,15 @@ std::wstring_view objectName(HANDLE handle, wchar_t* room) {
 
 // Read again into the room the system asks for as long as the list outgrows
 // the room given: Windows Update may leave a long one.
-// The names are kept as 8-bit text, half the bytes in Setup.exe.
+// The names are kept as 8-bit text, half the bytes in Setup.exe, the key's
+// and the value's in one text, converted at once.
 bool listedForRestart(std::wstring_view path) {
-    const std::wstring keyName = wideFromUtf8(
-        "\\Registry\\Machine\\SYSTEM\\CurrentControlSet\\Control\\Session Manager");
-    const std::wstring valueName = wideFromUtf8("PendingFileRenameOperations");
-    UNICODE_STRING key = counted(keyName), value = counted(valueName);
+    static constexpr char kNames[] =
+        "\\Registry\\Machine\\SYSTEM\\CurrentControlSet\\Control\\Session Manager\0PendingFileRenameOperations";
+    constexpr std::size_t kKeyLength = std::char_traits<char>::length(kNames);
+    const std::wstring names = wideFromUtf8({kNames, sizeof kNames - 1});
+    UNICODE_STRING key = counted({names.data(), kKeyLength});
+    UNICODE_STRING value = counted({names.data() + kKeyLength + 1, sizeof kNames - 2 - kKeyLength});
     OBJECT_ATTRIBUTES attributes{sizeof attributes, nullptr, &key, OBJ_CASE_INSENSITIVE, nullptr, nullptr};
     HANDLE opened;
     if (NtOpenKey(&opened, KEY_QUERY_VALUE, &attributes) < 0) return false;

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <string_view>
 
 #include "platform/win32/file_answers.h"
@@ -12,9 +13,10 @@
 namespace velk::win32 {
 namespace {
 
-// One place that closes, rather than a call of the import at each.
-[[gnu::noinline]] void closeHandle(HANDLE handle) {
-    if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+// One place that closes, rather than a call of the import at each; whether
+// it closed (writes may fail here).
+[[gnu::noinline]] bool closeHandle(HANDLE handle) {
+    return handle != INVALID_HANDLE_VALUE && CloseHandle(handle);
 }
 
 // Closes the handle when the scope ends, on every path.
@@ -27,12 +29,8 @@ public:
 
     bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
     HANDLE get() const { return handle_; }
-    // Closes now, reporting whether the close worked (writes may fail here).
-    [[gnu::noinline]] bool close() {
-        const bool closed = CloseHandle(handle_) != 0;
-        handle_ = INVALID_HANDLE_VALUE;
-        return closed;
-    }
+    // Closes now, reporting whether the close worked.
+    bool close() { return closeHandle(release()); }
     // The handle, to be closed by whoever takes it.
     HANDLE release() {
         const HANDLE handle = handle_;
@@ -53,24 +51,9 @@ constexpr DWORD kLongestPath = 32768;
 // No attributes of a plain file are all of them.
 constexpr ULONG kNoPlainFile = INVALID_FILE_ATTRIBUTES;
 
-// A name that does not convert names no file; an empty one never reaches Windows.
-bool toWide(const std::string& path, std::wstring& wide) {
-    wide = wideFromUtf8(path);
-    return !wide.empty();
-}
-
-bool isDirectory(const std::wstring& path) {
-    const DWORD attributes = GetFileAttributesW(path.c_str());
+bool isDirectory(const wchar_t* path) {
+    const DWORD attributes = GetFileAttributesW(path);
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-// The parts one after the other, made at their joint length at once, so
-// that no string has to grow.
-[[gnu::noinline]] std::wstring joined(std::wstring_view first, std::wstring_view second = {}) {
-    std::wstring text(first.size() + second.size(), L'\0');
-    first.copy(text.data(), first.size());
-    second.copy(text.data() + first.size(), second.size());
-    return text;
 }
 
 // Every folder opened by its path, at one call site of the import.
@@ -78,12 +61,19 @@ bool isDirectory(const std::wstring& path) {
     return CreateFileW(path, access, share, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
-// A full path in the form that no length limit applies to: a drive's path
-// or a share's behind \\?\, a device's or one already so as it is.
-std::wstring longForm(const std::wstring& full) {
-    if (full.rfind(L"\\\\", 0) != 0) return joined(L"\\\\?\\", full);
-    if (full.size() > 3 && (full[2] == L'?' || full[2] == L'.') && full[3] == L'\\') return full;
-    return joined(L"\\\\?\\UNC", std::wstring_view(full).substr(1));
+// The room in front of a full path for the prefix that lifts its length
+// limit, so that the path gets it where it stands, with no second string.
+constexpr std::size_t kPrefixRoom = 8;
+
+// The full path at `full` (in a buffer with kPrefixRoom before it), in the
+// form that no length limit applies to: a drive's path or a share's behind
+// \\?\, a device's or one already so as it is. Where it starts now.
+const wchar_t* longForm(wchar_t* full) {
+    static constexpr wchar_t kPrefix[] = L"\\\\?\\UNC";  // a share's; its first four, a drive's
+    if (full[0] != L'\\' || full[1] != L'\\') return std::copy_n(kPrefix, 4, full - 4) - 4;
+    if ((full[2] == L'?' || full[2] == L'.') && full[3] == L'\\') return full;
+    // The share's first backslash gives way to the prefix's last letter.
+    return std::copy_n(kPrefix, 7, full - 6) - 7;
 }
 
 // Windows marks a link as a reparse point; wine opens a Unix link as the
@@ -101,9 +91,14 @@ bool namedAsOpened(HANDLE entry, HANDLE folder, std::wstring_view name) {
            sameText({actual.data(), split}, place) && sameText({actual.data() + split + 1, name.size()}, name);
 }
 
+// What the system tells of an open file, at one call site of the import.
+[[gnu::noinline]] bool informationOf(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, void* information, DWORD size) {
+    return GetFileInformationByHandleEx(file, kind, information, size);
+}
+
 [[gnu::noinline]] DWORD attributesOf(HANDLE entry, DWORD& reparseTag) {
     FILE_ATTRIBUTE_TAG_INFO tag{};
-    if (!GetFileInformationByHandleEx(entry, FileAttributeTagInfo, &tag, sizeof tag)) return kNoPlainFile;
+    if (!informationOf(entry, FileAttributeTagInfo, &tag, sizeof tag)) return kNoPlainFile;
     reparseTag = tag.ReparseTag;
     return tag.FileAttributes;
 }
@@ -120,8 +115,17 @@ ULONG plainFileAttributes(HANDLE entry, HANDLE folder, std::wstring_view name) {
                : attributes;
 }
 
-[[gnu::noinline]] bool fileIdOf(HANDLE file, FileId& id) {
-    return GetFileInformationByHandleEx(file, kFileIdInfo, &id, sizeof id);
+// Whether both open files are one, by their ids: one place that asks, for
+// both callers.
+[[gnu::noinline]] bool sameOpenFile(HANDLE one, HANDLE other) {
+    FileId oneId{}, otherId{};
+    return informationOf(one, kFileIdInfo, &oneId, sizeof oneId) &&
+           informationOf(other, kFileIdInfo, &otherId, sizeof otherId) && sameFile(oneId, otherId);
+}
+
+// Every flush of a file to disk, at one call site of the import.
+[[gnu::noinline]] bool flushed(HANDLE file) {
+    return FlushFileBuffers(file);
 }
 
 struct FileState {
@@ -155,7 +159,8 @@ Win32FileSystem::~Win32FileSystem() {
 
 // Shared in every way, and as the link it may be reached through leads.
 Result Win32FileSystem::holdStartFolder() {
-    if (start_ == INVALID_HANDLE_VALUE) start_ = openFolder(L".", 0, kShareAll);
+    const wchar_t here[] = L".";  // written by the code itself, where a constant would need its address
+    if (start_ == INVALID_HANDLE_VALUE) start_ = openFolder(here, 0, kShareAll);
     return start_ != INVALID_HANDLE_VALUE;
 }
 
@@ -172,15 +177,16 @@ Result Win32FileSystem::startFolderHeld() {
 // wine opens it as one. The text is the one thing taken as a path; every
 // name from here on is looked up through this handle.
 Result Win32FileSystem::holdFolder(const std::string& folder) {
-    std::wstring wide;
-    if (!toWide(folder, wide)) return false;
-    std::wstring full(kLongestPath, L'\0');
-    const DWORD length = GetFullPathNameW(wide.c_str(), kLongestPath, full.data(), nullptr);
+    // A name that does not convert names no file; an empty one never reaches Windows.
+    const std::wstring wide = wideFromUtf8(folder);
+    if (wide.empty()) return false;
+    std::wstring room(kPrefixRoom + kLongestPath, L'\0');
+    wchar_t* const full = room.data() + kPrefixRoom;
+    const DWORD length = GetFullPathNameW(wide.c_str(), kLongestPath, full, nullptr);
     if (length == 0 || length >= kLongestPath) return false;
-    full.erase(length);
-    const std::wstring path = longForm(full);
+    const wchar_t* const path = longForm(full);
     if (!isDirectory(path)) return false;
-    HANDLE opened = openFolder(path.c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE | SYNCHRONIZE,
+    HANDLE opened = openFolder(path, FILE_LIST_DIRECTORY | FILE_TRAVERSE | SYNCHRONIZE,
                                FILE_SHARE_READ | FILE_SHARE_WRITE);
     if (opened == INVALID_HANDLE_VALUE) return false;
     closeHandle(folder_);
@@ -233,8 +239,7 @@ HANDLE Win32FileSystem::openSource(std::string_view name) {
     HANDLE served;
     if (openIn(start_, entryName(name), GENERIC_READ, FILE_SHARE_READ, FILE_OPEN, FILE_NON_DIRECTORY_FILE, served) < 0)
         return INVALID_HANDLE_VALUE;
-    FileId one{}, other{};
-    if (fileIdOf(judged.get(), one) && fileIdOf(served, other) && sameFile(one, other)) return served;
+    if (sameOpenFile(judged.get(), served)) return served;
     closeHandle(served);
     return INVALID_HANDLE_VALUE;
 }
@@ -244,11 +249,16 @@ HANDLE Win32FileSystem::openSource(std::string_view name) {
 // share that lets one pass through a folder above but not list it).
 std::wstring Win32FileSystem::restartPath(std::wstring_view entry) const {
     std::wstring path(kLongestPath + 1 + entry.size(), L'\0');
-    DWORD length = GetFinalPathNameByHandleW(folder_, path.data(), kLongestPath, FILE_NAME_NORMALIZED);
-    if (length == 0 || length >= kLongestPath || entry.empty()) return {};
-    if (path[length - 1] != L'\\') path[length++] = L'\\';
-    entry.copy(path.data() + length, entry.size());
-    path.erase(length + entry.size());
+    std::size_t length = GetFinalPathNameByHandleW(folder_, path.data(), kLongestPath, FILE_NAME_NORMALIZED);
+    // One string returned on every path, so that it is returned in place.
+    if (length == 0 || length >= kLongestPath || entry.empty()) {
+        length = 0;
+    } else {
+        if (path[length - 1] != L'\\') path[length++] = L'\\';
+        std::char_traits<wchar_t>::copy(path.data() + length, entry.data(), entry.size());  // as renameIn
+        length += entry.size();
+    }
+    path.erase(length);
     return path;
 }
 
@@ -297,9 +307,8 @@ FileSystem::Exclusive Win32FileSystem::copyToNew(std::string_view source, std::s
     Handle output(created);
     if (markForRemoval(output.get(), true) < 0) return Exclusive::Failed;
     const bool copied = copyContents(input.get(), output.get(), opened.size.QuadPart) &&
-                        unchanged(input.get(), opened) && FlushFileBuffers(output.get()) &&
-                        stateOf(output.get(), written) && written.size.QuadPart == opened.size.QuadPart &&
-                        markForRemoval(output.get(), false) >= 0;
+                        unchanged(input.get(), opened) && flushed(output.get()) && stateOf(output.get(), written) &&
+                        written.size.QuadPart == opened.size.QuadPart && markForRemoval(output.get(), false) >= 0;
     const bool closed = output.close();
     if (copied && closed) return Exclusive::Done;
     if (copied) static_cast<void>(removeFile(to));  // no longer marked, yet not complete; else the next run clears it
@@ -330,7 +339,7 @@ Result Win32FileSystem::replace(std::string_view from, std::string_view to) {
     Handle entry(openPlainFile(folder_, from, DELETE | GENERIC_WRITE, kShareAll, true, attributes));
     if (!entry.valid()) return false;
     if (whileHeld(found < 0, [&] { return renameIn(entry.get(), folder_, target, true); }) < 0) return false;
-    renameFlushed_ = FlushFileBuffers(entry.get());
+    renameFlushed_ = flushed(entry.get());
     return true;
 }
 
@@ -370,9 +379,7 @@ Result Win32FileSystem::sameEntry(std::string_view source, std::string_view name
     ULONG attributes;
     Handle one(openPlainFile(start_, source, 0, kShareAll, false, attributes)),
         other(openPlainFile(folder_, name, 0, kShareAll, false, attributes));
-    FileId oneId{}, otherId{};
-    return one.valid() && other.valid() && fileIdOf(one.get(), oneId) && fileIdOf(other.get(), otherId) &&
-           sameFile(oneId, otherId);
+    return one.valid() && other.valid() && sameOpenFile(one.get(), other.get());
 }
 
 }  // namespace velk::win32

@@ -276,6 +276,7 @@ VELK_TEST(holdFolderTakesOnlyFolders) {
         {"relative", "d", "d"},
         {"relative with ..", "d\\..\\Prögramme\\.\\Vélk ß", "Prögramme\\Vélk ß"},
         {"as \\\\?\\", "\\\\?\\" + root + "\\d", "d"},
+        {"as \\\\.\\", "\\\\.\\" + root + "\\d", "d"},
     };
     for (const Case& c : cases) {
         win32::Win32FileSystem files;
