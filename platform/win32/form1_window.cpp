@@ -52,26 +52,29 @@ constexpr wchar_t kClassName[] = L"VelkSetupForm1";
 constexpr WORD kIconGroup = 1;
 constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME;
 
+// The native control of each kind, by ControlKind's value. A table read
+// through a register, rather than a branch for each kind: Setup.exe then
+// takes one relocation for the three class names, where it took three.
 struct NativeKind {
-    const wchar_t* className;
+    wchar_t className[7];
     DWORD style;
     DWORD exStyle;
 };
+constexpr DWORD kChild = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
+constexpr NativeKind kNativeKinds[] = {
+    // SS_LEFT wraps at words and clips; labels hold no access keys.
+    {L"STATIC", kChild | SS_LEFT | SS_NOPREFIX, 0},
+    {L"EDIT", kChild | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE},
+    // BS_NOTIFY so that focus changes reach the window.
+    {L"BUTTON", kChild | WS_TABSTOP | BS_NOTIFY | BS_PUSHBUTTON, 0},
+};
+static_assert(static_cast<int>(ControlKind::Label) == 0 && static_cast<int>(ControlKind::TextBox) == 1 &&
+              static_cast<int>(ControlKind::CommandButton) == 2);
 
-NativeKind nativeKindOf(const ControlLayout& control, bool isDefault) {
-    constexpr DWORD kChild = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
-    switch (control.kind) {
-        case ControlKind::Label:
-            // SS_LEFT wraps at words and clips; labels hold no access keys.
-            return {L"STATIC", kChild | SS_LEFT | SS_NOPREFIX, 0};
-        case ControlKind::TextBox: return {L"EDIT", kChild | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE};
-        case ControlKind::CommandButton: {
-            // BS_NOTIFY so that focus changes reach the window.
-            const DWORD type = isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
-            return {L"BUTTON", kChild | WS_TABSTOP | BS_NOTIFY | type, 0};
-        }
-    }
-    return {L"STATIC", kChild, 0};
+const NativeKind& nativeKindOf(ControlKind kind) {
+    const NativeKind* table = kNativeKinds;
+    asm("" : "+r"(table));
+    return table[static_cast<int>(kind)];
 }
 
 // A dialog frame, with the boxes that the layout asks for.
@@ -157,9 +160,11 @@ bool Form1Window::createControls() {
 }
 
 bool Form1Window::createControl(const ControlLayout& control) {
-    const NativeKind native = nativeKindOf(control, control.id == layout_.defaultButton);
+    const NativeKind& native = nativeKindOf(control.kind);
+    const bool isDefault = control.kind == ControlKind::CommandButton && control.id == layout_.defaultButton;
+    const DWORD style = native.style | (isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
     const std::wstring text = wideFromUtf8(control.text);
-    HWND created = CreateWindowExW(native.exStyle, native.className, text.c_str(), native.style, pixelsX(control.left),
+    HWND created = CreateWindowExW(native.exStyle, native.className, text.c_str(), style, pixelsX(control.left),
                                    pixelsY(control.top), pixelsX(control.width), pixelsY(control.height), window_,
                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(controlIdOf(layout_, control))),
                                    instance_, nullptr);
