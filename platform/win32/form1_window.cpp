@@ -103,7 +103,7 @@ void resolutionOf(HWND window, int& dpiX, int& dpiY) {
 
 }  // namespace
 
-bool Form1Window::registerClass() {
+ATOM Form1Window::registerClass() {
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
     windowClass.lpfnWndProc = &Form1Window::procedure;
@@ -114,11 +114,14 @@ bool Form1Window::registerClass() {
         LoadImageW(instance_, MAKEINTRESOURCEW(kIconGroup), IMAGE_ICON, metric(SM_CXICON), metric(SM_CYICON), 0));
     windowClass.hIconSm = static_cast<HICON>(
         LoadImageW(instance_, MAKEINTRESOURCEW(kIconGroup), IMAGE_ICON, metric(SM_CXSMICON), metric(SM_CYSMICON), 0));
-    return RegisterClassExW(&windowClass) != 0;
+    return RegisterClassExW(&windowClass);
 }
 
 bool Form1Window::create() {
-    if (!registerClass()) return false;
+    // The window names its class by the atom, not by the name again: one
+    // address fewer for Setup.exe to relocate.
+    const ATOM windowClass = registerClass();
+    if (!windowClass) return false;
     resolutionOf(nullptr, dpiX_, dpiY_);
     const Rect& client = layout_.client;
     RECT outer{pixelsX(client.left), pixelsY(client.top), pixelsX(client.left + client.width),
@@ -126,7 +129,7 @@ bool Form1Window::create() {
     const DWORD style = styleOf(layout_);
     AdjustWindowRectEx(&outer, style, FALSE, kExStyle);
     const std::wstring caption = wideFromUtf8(layout_.caption);
-    window_ = CreateWindowExW(kExStyle, kClassName, caption.c_str(), style, outer.left, outer.top,
+    window_ = CreateWindowExW(kExStyle, MAKEINTATOM(windowClass), caption.c_str(), style, outer.left, outer.top,
                               outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr, instance_, this);
     if (!window_) return false;
     resolutionOf(window_, dpiX_, dpiY_);
