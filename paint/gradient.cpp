@@ -12,8 +12,11 @@ Twip roundToTwip(double value) {
     if (value >= highest) return std::numeric_limits<Twip>::max();
     long long whole = static_cast<long long>(value);  // towards zero
     if (static_cast<double>(whole) > value) --whole;  // now the floor
+    // The fraction doubled, exactly, and held against one: a constant that
+    // Setup.exe's code loads without an address to relocate.
     const double fraction = value - static_cast<double>(whole);
-    if (fraction > 0.5 || (fraction == 0.5 && (whole & 1) != 0)) ++whole;
+    const double twice = fraction + fraction;
+    if (twice > 1.0 || (twice == 1.0 && (whole & 1) != 0)) ++whole;
     return static_cast<Twip>(whole);
 }
 
