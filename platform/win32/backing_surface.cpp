@@ -36,10 +36,8 @@ bool BackingSurface::resize(int width, int height, COLORREF back) {
     return true;
 }
 
-void BackingSurface::fill(int left, int top, int right, int bottom, COLORREF colour) {
-    if (!dc_.get()) return;
-    const RECT box{left, top, right + 1, bottom + 1};
-    fillRect(dc_.get(), box, colour);
+void BackingSurface::fill(const RECT& box, COLORREF colour) {
+    if (dc_.get()) fillRect(dc_.get(), box, colour);
 }
 
 void BackingSurface::copyTo(HDC target, int targetX, int targetY, int x, int y, int width, int height) const {

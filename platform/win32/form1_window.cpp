@@ -235,14 +235,19 @@ void Form1Window::restoreOuterSize() {
 }
 
 void Form1Window::fillBox(Twip x1, Twip y1, Twip x2, Twip y2, COLORREF colour) {
-    const int left = pixelsX(std::min(x1, x2));
-    const int right = pixelsX(std::max(x1, x2));
-    const int top = pixelsY(std::min(y1, y2));
-    const int bottom = pixelsY(std::max(y1, y2));
-    surface_.fill(left, top, right, bottom, colour);
-    const RECT changed{left, top, right + 1, bottom + 1};
+    // Scaling keeps the order (the resolution is positive), so the corners
+    // are scaled first and ordered after: four conversions on one path.
+    int left = pixelsX(x1);
+    int right = pixelsX(x2);
+    int top = pixelsY(y1);
+    int bottom = pixelsY(y2);
+    if (left > right) std::swap(left, right);
+    if (top > bottom) std::swap(top, bottom);
+    // Both corners' pixels are the box's, so the edges go one past them.
+    const RECT box{left, top, right + 1, bottom + 1};
+    surface_.fill(box, colour);
     // The labels show the surface behind their text, so they repaint too.
-    RedrawWindow(window_, &changed, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+    RedrawWindow(window_, &box, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
 
 bool Form1Window::isLabel(HWND window) const {
