@@ -110,8 +110,9 @@ ATOM Form1Window::registerClass() {
     windowClass.hInstance = instance_;
     windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
     windowClass.lpszClassName = kClassName;
+    // LR_DEFAULTSIZE with no size is the SM_CXICON by SM_CYICON icon.
     windowClass.hIcon = static_cast<HICON>(
-        LoadImageW(instance_, MAKEINTRESOURCEW(kIconGroup), IMAGE_ICON, metric(SM_CXICON), metric(SM_CYICON), 0));
+        LoadImageW(instance_, MAKEINTRESOURCEW(kIconGroup), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
     windowClass.hIconSm = static_cast<HICON>(
         LoadImageW(instance_, MAKEINTRESOURCEW(kIconGroup), IMAGE_ICON, metric(SM_CXSMICON), metric(SM_CYSMICON), 0));
     return RegisterClassExW(&windowClass);
