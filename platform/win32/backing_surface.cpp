@@ -26,7 +26,7 @@ bool BackingSurface::resize(int width, int height, COLORREF back) {
     Selection selected(dc.get(), bitmap.get());
     const RECT all{0, 0, width, height};
     fillRect(dc.get(), all, back);
-    if (dc_.get()) BitBlt(dc.get(), 0, 0, width_, height_, dc_.get(), 0, 0, SRCCOPY);
+    copyTo(dc.get(), 0, 0, 0, 0, width_, height_);  // what the old surface holds, if any
     // The old ones go with the locals that they are swapped into.
     dc_ = std::move(dc);
     bitmap_ = std::move(bitmap);
