@@ -48,14 +48,14 @@ void PaintGradient(DrawingTarget& target, std::int32_t& red, std::int32_t& green
     const bool topDown = downward == kDownward;
     Twip bandTop = topDown ? 0 : roundToTwip(height - bandHeight);
     const Twip fullWidth = roundToTwip(target.Width());
-    Twip bandBottom = add(bandTop, bandHeight);
 
-    for (int band = 1; band <= kBandCount; ++band) {
+    static_assert(kBandCount >= 1, "the loop paints its first band unasked");
+    for (int band = 1;; ++band) {
+        const Twip bandBottom = add(bandTop, bandHeight);
         target.Line(0, bandTop, fullWidth, bandBottom, rgb(red, green, blue));
         darken(red, green, blue);
         if (band == kBandCount) break;
         bandTop = topDown ? bandBottom : add(bandTop, -bandHeight);
-        bandBottom = add(bandTop, bandHeight);
     }
 }
 
