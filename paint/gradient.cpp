@@ -12,8 +12,11 @@ Twip roundToTwip(double value) {
     if (value >= highest) return std::numeric_limits<Twip>::max();
     long long whole = static_cast<long long>(value);  // towards zero
     if (static_cast<double>(whole) > value) --whole;  // now the floor
+    // The fraction doubled, exactly, and held against one: a constant that
+    // Setup.exe's code loads without an address to relocate.
     const double fraction = value - static_cast<double>(whole);
-    if (fraction > 0.5 || (fraction == 0.5 && (whole & 1) != 0)) ++whole;
+    const double twice = fraction + fraction;
+    if (twice > 1.0 || (twice == 1.0 && (whole & 1) != 0)) ++whole;
     return static_cast<Twip>(whole);
 }
 
@@ -45,14 +48,14 @@ void PaintGradient(DrawingTarget& target, std::int32_t& red, std::int32_t& green
     const bool topDown = downward == kDownward;
     Twip bandTop = topDown ? 0 : roundToTwip(height - bandHeight);
     const Twip fullWidth = roundToTwip(target.Width());
-    Twip bandBottom = add(bandTop, bandHeight);
 
-    for (int band = 1; band <= kBandCount; ++band) {
+    static_assert(kBandCount >= 1, "the loop paints its first band unasked");
+    for (int band = 1;; ++band) {
+        const Twip bandBottom = add(bandTop, bandHeight);
         target.Line(0, bandTop, fullWidth, bandBottom, rgb(red, green, blue));
         darken(red, green, blue);
         if (band == kBandCount) break;
         bandTop = topDown ? bandBottom : add(bandTop, -bandHeight);
-        bandBottom = add(bandTop, bandHeight);
     }
 }
 

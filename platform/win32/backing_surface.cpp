@@ -26,7 +26,7 @@ bool BackingSurface::resize(int width, int height, COLORREF back) {
     Selection selected(dc.get(), bitmap.get());
     const RECT all{0, 0, width, height};
     fillRect(dc.get(), all, back);
-    if (dc_.get()) BitBlt(dc.get(), 0, 0, width_, height_, dc_.get(), 0, 0, SRCCOPY);
+    copyTo(dc.get(), 0, 0, 0, 0, width_, height_);  // what the old surface holds, if any
     // The old ones go with the locals that they are swapped into.
     dc_ = std::move(dc);
     bitmap_ = std::move(bitmap);
@@ -36,10 +36,8 @@ bool BackingSurface::resize(int width, int height, COLORREF back) {
     return true;
 }
 
-void BackingSurface::fill(int left, int top, int right, int bottom, COLORREF colour) {
-    if (!dc_.get()) return;
-    const RECT box{left, top, right + 1, bottom + 1};
-    fillRect(dc_.get(), box, colour);
+void BackingSurface::fill(const RECT& box, COLORREF colour) {
+    if (dc_.get()) fillRect(dc_.get(), box, colour);
 }
 
 void BackingSurface::copyTo(HDC target, int targetX, int targetY, int x, int y, int width, int height) const {

@@ -12,8 +12,8 @@ class BackingSurface {
 public:
     // Keeps what was drawn where the sizes overlap; new area shows `back`.
     [[nodiscard]] bool resize(int width, int height, COLORREF back);
-    // Fills the pixels from (left, top) to (right, bottom), both included.
-    void fill(int left, int top, int right, int bottom, COLORREF colour);
+    // Fills the pixels of `box`, its right and bottom edges left out.
+    void fill(const RECT& box, COLORREF colour);
     // Copies the part at (x, y) onto `target` at (targetX, targetY).
     void copyTo(HDC target, int targetX, int targetY, int x, int y, int width, int height) const;
 

@@ -12,12 +12,16 @@ HFONT fontOf(const wchar_t* face, int em) {
 
 // A bitmap face at an em height that it lacks comes out at a size beside it;
 // the font mapper's answer tells. Every call here copes with a null handle.
+// Measured in a scope of its own, so that the screen goes back on one path.
 bool hasSize(HFONT font, int em) {
-    const WindowDc screen(nullptr);
-    const Selection selected(screen.get(), font);
     TEXTMETRICW metrics;
-    return GetTextMetricsW(screen.get(), &metrics) && !(metrics.tmPitchAndFamily & TMPF_VECTOR) &&
-           metrics.tmHeight - metrics.tmInternalLeading == em;
+    bool measured;
+    {
+        const WindowDc screen(nullptr);
+        const Selection selected(screen.get(), font);
+        measured = GetTextMetricsW(screen.get(), &metrics);
+    }
+    return measured && !(metrics.tmPitchAndFamily & TMPF_VECTOR) && metrics.tmHeight - metrics.tmInternalLeading == em;
 }
 
 }  // namespace

@@ -70,8 +70,7 @@ Maybe<std::string> Win32Forms::text(ControlId textBox) {
     const int length = GetWindowTextLengthW(box);
     std::wstring wide(static_cast<std::size_t>(length) + 1, L'\0');
     const int got = GetWindowTextW(box, wide.data(), length + 1);
-    wide.erase(static_cast<std::size_t>(std::clamp(got, 0, length)));
-    return utf8FromWide(wide);
+    return utf8FromWide({wide.data(), static_cast<std::size_t>(std::clamp(got, 0, length))});
 }
 
 Result Win32Forms::keepAliveWhile(Work& work) {

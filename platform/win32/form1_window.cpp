@@ -52,26 +52,29 @@ constexpr wchar_t kClassName[] = L"VelkSetupForm1";
 constexpr WORD kIconGroup = 1;
 constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME;
 
+// The native control of each kind, by ControlKind's value. A table read
+// through a register, rather than a branch for each kind: Setup.exe then
+// takes one relocation for the three class names, where it took three.
 struct NativeKind {
-    const wchar_t* className;
+    wchar_t className[7];
     DWORD style;
     DWORD exStyle;
 };
+constexpr DWORD kChild = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
+constexpr NativeKind kNativeKinds[] = {
+    // SS_LEFT wraps at words and clips; labels hold no access keys.
+    {L"STATIC", kChild | SS_LEFT | SS_NOPREFIX, 0},
+    {L"EDIT", kChild | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE},
+    // BS_NOTIFY so that focus changes reach the window.
+    {L"BUTTON", kChild | WS_TABSTOP | BS_NOTIFY | BS_PUSHBUTTON, 0},
+};
+static_assert(static_cast<int>(ControlKind::Label) == 0 && static_cast<int>(ControlKind::TextBox) == 1 &&
+              static_cast<int>(ControlKind::CommandButton) == 2);
 
-NativeKind nativeKindOf(const ControlLayout& control, bool isDefault) {
-    constexpr DWORD kChild = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
-    switch (control.kind) {
-        case ControlKind::Label:
-            // SS_LEFT wraps at words and clips; labels hold no access keys.
-            return {L"STATIC", kChild | SS_LEFT | SS_NOPREFIX, 0};
-        case ControlKind::TextBox: return {L"EDIT", kChild | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE};
-        case ControlKind::CommandButton: {
-            // BS_NOTIFY so that focus changes reach the window.
-            const DWORD type = isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
-            return {L"BUTTON", kChild | WS_TABSTOP | BS_NOTIFY | type, 0};
-        }
-    }
-    return {L"STATIC", kChild, 0};
+const NativeKind& nativeKindOf(ControlKind kind) {
+    const NativeKind* table = kNativeKinds;
+    asm("" : "+r"(table));
+    return table[static_cast<int>(kind)];
 }
 
 // A dialog frame, with the boxes that the layout asks for.
@@ -100,22 +103,26 @@ void resolutionOf(HWND window, int& dpiX, int& dpiY) {
 
 }  // namespace
 
-bool Form1Window::registerClass() {
+ATOM Form1Window::registerClass() {
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
     windowClass.lpfnWndProc = &Form1Window::procedure;
     windowClass.hInstance = instance_;
     windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
     windowClass.lpszClassName = kClassName;
+    // LR_DEFAULTSIZE with no size is the SM_CXICON by SM_CYICON icon.
     windowClass.hIcon = static_cast<HICON>(
-        LoadImageW(instance_, MAKEINTRESOURCEW(kIconGroup), IMAGE_ICON, metric(SM_CXICON), metric(SM_CYICON), 0));
+        LoadImageW(instance_, MAKEINTRESOURCEW(kIconGroup), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
     windowClass.hIconSm = static_cast<HICON>(
         LoadImageW(instance_, MAKEINTRESOURCEW(kIconGroup), IMAGE_ICON, metric(SM_CXSMICON), metric(SM_CYSMICON), 0));
-    return RegisterClassExW(&windowClass) != 0;
+    return RegisterClassExW(&windowClass);
 }
 
 bool Form1Window::create() {
-    if (!registerClass()) return false;
+    // The window names its class by the atom, not by the name again: one
+    // address fewer for Setup.exe to relocate.
+    const ATOM windowClass = registerClass();
+    if (!windowClass) return false;
     resolutionOf(nullptr, dpiX_, dpiY_);
     const Rect& client = layout_.client;
     RECT outer{pixelsX(client.left), pixelsY(client.top), pixelsX(client.left + client.width),
@@ -123,7 +130,7 @@ bool Form1Window::create() {
     const DWORD style = styleOf(layout_);
     AdjustWindowRectEx(&outer, style, FALSE, kExStyle);
     const std::wstring caption = wideFromUtf8(layout_.caption);
-    window_ = CreateWindowExW(kExStyle, kClassName, caption.c_str(), style, outer.left, outer.top,
+    window_ = CreateWindowExW(kExStyle, MAKEINTATOM(windowClass), caption.c_str(), style, outer.left, outer.top,
                               outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr, instance_, this);
     if (!window_) return false;
     resolutionOf(window_, dpiX_, dpiY_);
@@ -157,9 +164,11 @@ bool Form1Window::createControls() {
 }
 
 bool Form1Window::createControl(const ControlLayout& control) {
-    const NativeKind native = nativeKindOf(control, control.id == layout_.defaultButton);
+    const NativeKind& native = nativeKindOf(control.kind);
+    const bool isDefault = control.kind == ControlKind::CommandButton && control.id == layout_.defaultButton;
+    const DWORD style = native.style | (isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
     const std::wstring text = wideFromUtf8(control.text);
-    HWND created = CreateWindowExW(native.exStyle, native.className, text.c_str(), native.style, pixelsX(control.left),
+    HWND created = CreateWindowExW(native.exStyle, native.className, text.c_str(), style, pixelsX(control.left),
                                    pixelsY(control.top), pixelsX(control.width), pixelsY(control.height), window_,
                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(controlIdOf(layout_, control))),
                                    instance_, nullptr);
@@ -227,14 +236,19 @@ void Form1Window::restoreOuterSize() {
 }
 
 void Form1Window::fillBox(Twip x1, Twip y1, Twip x2, Twip y2, COLORREF colour) {
-    const int left = pixelsX(std::min(x1, x2));
-    const int right = pixelsX(std::max(x1, x2));
-    const int top = pixelsY(std::min(y1, y2));
-    const int bottom = pixelsY(std::max(y1, y2));
-    surface_.fill(left, top, right, bottom, colour);
-    const RECT changed{left, top, right + 1, bottom + 1};
+    // Scaling keeps the order (the resolution is positive), so the corners
+    // are scaled first and ordered after: four conversions on one path.
+    int left = pixelsX(x1);
+    int right = pixelsX(x2);
+    int top = pixelsY(y1);
+    int bottom = pixelsY(y2);
+    if (left > right) std::swap(left, right);
+    if (top > bottom) std::swap(top, bottom);
+    // Both corners' pixels are the box's, so the edges go one past them.
+    const RECT box{left, top, right + 1, bottom + 1};
+    surface_.fill(box, colour);
     // The labels show the surface behind their text, so they repaint too.
-    RedrawWindow(window_, &changed, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+    RedrawWindow(window_, &box, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
 
 bool Form1Window::isLabel(HWND window) const {

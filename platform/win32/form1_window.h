@@ -66,7 +66,8 @@ private:
     void defaultFollowsFocus();
     void paint();
 
-    [[nodiscard]] bool registerClass();
+    // The class's atom; 0 when it could not be registered.
+    [[nodiscard]] ATOM registerClass();
     [[nodiscard]] bool createControls();
     [[nodiscard]] bool createControl(const ControlLayout& layout);
     // The surface takes the client area's size, keeping what it holds.

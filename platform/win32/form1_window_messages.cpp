@@ -1,4 +1,7 @@
 #include "platform/win32/form1_window.h"
+
+#include <utility>
+
 #include "platform/win32/window_messages.h"
 #include "platform/window_events.h"
 
@@ -74,11 +77,11 @@ void Form1Window::command(int id, int notification) {
 // over: moved inside the notification it does not stick under wine, and Enter
 // on a focused Cancel would press Install.
 void Form1Window::defaultFollowsFocus() {
-    HWND install = control(layout_.defaultButton);
-    HWND cancel = control(layout_.cancelButton);
-    const bool onCancel = GetFocus() == cancel;
-    SendMessageW(onCancel ? install : cancel, BM_SETSTYLE, BS_PUSHBUTTON | BS_NOTIFY, TRUE);
-    SendMessageW(onCancel ? cancel : install, BM_SETSTYLE, BS_DEFPUSHBUTTON | BS_NOTIFY, TRUE);
+    HWND plain = control(layout_.cancelButton);
+    HWND chosen = control(layout_.defaultButton);
+    if (GetFocus() == plain) std::swap(plain, chosen);
+    SendMessageW(plain, BM_SETSTYLE, BS_PUSHBUTTON | BS_NOTIFY, TRUE);
+    SendMessageW(chosen, BM_SETSTYLE, BS_DEFPUSHBUTTON | BS_NOTIFY, TRUE);
 }
 
 // Labels are transparent over the bands: the surface behind a label is put

@@ -9,5 +9,14 @@ namespace velk::win32 {
 // box, which drops what came before it showed.
 inline constexpr UINT kInputMessages[][2] = {
     {WM_KEYFIRST, WM_KEYLAST}, {WM_MOUSEFIRST, WM_MOUSELAST}, {WM_NCMOUSEMOVE, WM_NCXBUTTONDBLCLK}};
+using InputRanges = const UINT (&)[3][2];
+
+// The table read through a register: each loop's two bounds then cost
+// Setup.exe one relocation rather than two.
+inline InputRanges inputRanges() {
+    const UINT(*table)[3][2] = &kInputMessages;
+    asm("" : "+r"(table));
+    return *table;
+}
 
 }  // namespace velk::win32

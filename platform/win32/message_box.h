@@ -21,7 +21,7 @@ namespace velk::win32 {
 // Inline: its one caller only passes its arguments on.
 [[nodiscard]] inline bool showMessageBox(HWND owner, std::string_view prompt, std::string_view title) {
     MSG queued;
-    for (const auto& range : kInputMessages)
+    for (const auto& range : inputRanges())
         while (PeekMessageW(&queued, nullptr, range[0], range[1], PM_REMOVE)) {
         }
     const std::wstring widePrompt = wideFromUtf8(prompt);

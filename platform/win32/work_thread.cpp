@@ -24,7 +24,7 @@ DWORD WINAPI runJob(void* job) {
 }
 
 bool isInput(UINT message) {
-    for (const auto& range : kInputMessages)
+    for (const auto& range : inputRanges())
         if (message >= range[0] && message <= range[1]) return true;
     return false;
 }
