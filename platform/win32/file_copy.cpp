@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "platform/win32/imported.h"
+
 namespace velk::win32 {
 
 // A read that comes back empty before the end is the source having shrunk.

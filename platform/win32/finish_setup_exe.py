@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Makes Setup.exe of the linked program: stamps it with the source's time
 (written by source_date.py) so that every build of one source gives the same
-bytes, refuses it when it is over its size bound or would be with the
-longest settings allowed (--settings), and signs it with
+bytes, refuses it when a reference to its import address table would not be
+moved with the program (base_relocations.py), when it is over its size bound
+or would be with the longest settings allowed (--settings), and signs it with
 osslsigncode when a certificate is given. A key's password is read from the
 environment variable VELK_SIGN_PASSWORD only, and handed to osslsigncode
 through a pipe, never on a command line or in a file.
@@ -16,6 +17,8 @@ import os
 import struct
 import subprocess
 import sys
+
+import base_relocations
 
 PASSWORD_VARIABLE = "VELK_SIGN_PASSWORD"
 DESCRIPTION = "Velk Setup Utility"  # the program's name in the signature, as Windows shows it
@@ -185,6 +188,13 @@ def finish(args):
         seconds = int(source_date.read())
     with open(args.image, "rb") as image:
         data = stamped(image.read(), seconds)
+    astray = base_relocations.unrelocated_import_references(base_relocations.Image(data))
+    if astray:
+        raise Failed("Setup.exe refers to its import address table without a base relocation at "
+                     + ", ".join(f"{address:#x}" for address in astray)
+                     + ": a call of an import library's jump stub, that is of a system function declared without "
+                     "dllimport (platform/win32/imported.h); loaded away from its preferred base, as Windows loads "
+                     "it, the call would go astray")
     if len(data) > args.max_bytes:
         raise Failed(f"Setup.exe is {len(data)} bytes, over its bound of {args.max_bytes}")
     with open(args.settings, encoding="utf-8") as settings:

@@ -6,12 +6,15 @@
 #include <cstdlib>
 
 #include "platform/win32/file_answers.h"
+#include "platform/win32/imported.h"
 #include "platform/win32/utf.h"
 
 // What mingw-w64's winternl.h lacks, as Microsoft documents it (wdm.h,
 // ntddk.h): the two registry calls, and NtSetInformationFile with its class
 // as the number it is, since winternl.h's enumeration of the classes ends
-// before FileDispositionInformationEx (64); the name is the import's own.
+// before FileDispositionInformationEx (64); the name is the import's own
+// (the compiler puts the import's prefixes before it). Each is imported as
+// imported.h says why.
 extern "C" {
 typedef struct _KEY_VALUE_PARTIAL_INFORMATION {
     ULONG TitleIndex;
@@ -19,11 +22,14 @@ typedef struct _KEY_VALUE_PARTIAL_INFORMATION {
     ULONG DataLength;
     UCHAR Data[1];
 } KEY_VALUE_PARTIAL_INFORMATION;
-NTSTATUS NTAPI setFileInformation(HANDLE FileHandle, PIO_STATUS_BLOCK IoStatusBlock, PVOID FileInformation,
-                                  ULONG Length, ULONG FileInformationClass) __asm__("_NtSetInformationFile@20");
-NTSTATUS NTAPI NtOpenKey(PHANDLE KeyHandle, ACCESS_MASK DesiredAccess, POBJECT_ATTRIBUTES ObjectAttributes);
-NTSTATUS NTAPI NtQueryValueKey(HANDLE KeyHandle, PUNICODE_STRING ValueName, ULONG KeyValueInformationClass,
-                               PVOID KeyValueInformation, ULONG Length, PULONG ResultLength);
+__declspec(dllimport) NTSTATUS NTAPI
+    setFileInformation(HANDLE FileHandle, PIO_STATUS_BLOCK IoStatusBlock, PVOID FileInformation, ULONG Length,
+                       ULONG FileInformationClass) __asm__("NtSetInformationFile@20");
+__declspec(dllimport) NTSTATUS NTAPI
+    NtOpenKey(PHANDLE KeyHandle, ACCESS_MASK DesiredAccess, POBJECT_ATTRIBUTES ObjectAttributes);
+__declspec(dllimport) NTSTATUS NTAPI
+    NtQueryValueKey(HANDLE KeyHandle, PUNICODE_STRING ValueName, ULONG KeyValueInformationClass,
+                    PVOID KeyValueInformation, ULONG Length, PULONG ResultLength);
 }
 
 namespace velk::win32 {

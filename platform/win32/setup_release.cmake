@@ -77,6 +77,7 @@ add_custom_command(
   DEPENDS setup_image "$<TARGET_FILE:setup_image>" "${velk_source_date}" "${velk_signing_settings}"
           "${velk_setup_settings}"
           ${velk_signing_files} "${CMAKE_CURRENT_SOURCE_DIR}/finish_setup_exe.py"
+          "${CMAKE_CURRENT_SOURCE_DIR}/base_relocations.py"
   COMMENT "Stamping, checking and signing Setup.exe"
   VERBATIM)
 add_custom_target(Setup ALL DEPENDS "${velk_setup_exe}")
