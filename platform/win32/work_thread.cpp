@@ -13,13 +13,17 @@ namespace {
 struct Job {
     Work& work;
     bool worked;
+    DWORD error;
 };
 
 // The result goes back through the job, read once the thread has ended:
-// cheaper than the thread's exit code, which takes a call of its own.
+// cheaper than the thread's exit code, which takes a call of its own. So
+// does the thread's last error, which the install's record tells of a
+// failed step and which is the thread's own.
 DWORD WINAPI runJob(void* job) {
     auto* self = static_cast<Job*>(job);
     self->worked = static_cast<bool>(self->work.run());
+    self->error = GetLastError();
     return 0;
 }
 
@@ -32,7 +36,7 @@ bool isInput(UINT message) {
 }  // namespace
 
 Result keepAliveWhile(Form1Window& window, Work& work) {
-    Job job{work, false};
+    Job job{work, false, 0};
     HANDLE thread = CreateThread(nullptr, 0, &runJob, &job, 0, nullptr);
     if (!thread) return work.run();  // the window sleeps through it, the install still happens
     window.setWorking(true);
@@ -44,6 +48,7 @@ Result keepAliveWhile(Form1Window& window, Work& work) {
     WaitForSingleObject(thread, INFINITE);
     window.setWorking(false);
     CloseHandle(thread);
+    SetLastError(job.error);
     return job.worked;
 }
 
