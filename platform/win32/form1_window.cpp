@@ -15,10 +15,6 @@
 //   behind their corners (labelColours; handleMessage: WM_PRINTCLIENT);
 // - starts without the C runtime (program_entry.cpp, runtime_hooks.cpp).
 //
-// What it does not: open the install's record (start.cpp), for which its
-// size bound has no room yet; the record file is built and tested
-// (record_file.cpp, tests/win32/fs).
-//
 // Behaviours of the window system it works around:
 // - wine takes a window manager's late resize reports for the user's
 //   (keepOuterSize);

@@ -30,6 +30,7 @@ public:
     // While the install's work runs (work_thread.h): clicks and closes are
     // not the user's to give.
     void setWorking(bool working) { working_ = working; }
+    void setRecord(InstallRecord& record) { forms_.record = &record; }
 
     HWND hwnd() const { return window_; }
     HWND control(ControlId id) const { return controls_[static_cast<std::size_t>(id)]; }

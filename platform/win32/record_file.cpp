@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/record_format.h"
+#include "platform/win32/imported.h"
 
 namespace velk::win32 {
 namespace {
@@ -118,9 +119,12 @@ void Win32RecordFile::lineWithError(std::string_view text) {
     char told[24 + 3 * kRoom];
     int length = 0;
     if (error != 0) {
-        DWORD size = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
-                                    words, kRoom, nullptr);
-        while (size > 0 && words[size - 1] <= L' ') --size;  // its line break
+        // Its line breaks as blanks, so that the text stays on the line; the
+        // last one is left out.
+        DWORD size = FormatMessageW(
+            FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_MAX_WIDTH_MASK, nullptr, error,
+            0, words, kRoom, nullptr);
+        while (size > 0 && words[size - 1] == L' ') --size;
         length = _snprintf(told, 24, "; error %lu, ", error);
         length += WideCharToMultiByte(CP_UTF8, 0, words, static_cast<int>(size), told + length,
                                       static_cast<int>(sizeof told) - length, nullptr, nullptr);

@@ -1,8 +1,14 @@
-"""How each form of the installer is started, and how it names folders."""
+"""How each form of the installer is started, how it names folders, and where
+it keeps the records of its runs."""
+import glob
 import os
 import subprocess
+import sys
 import threading
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "platform", "win32"))
+import base_relocations  # noqa: E402
 
 
 class LinuxProgram:
@@ -10,22 +16,39 @@ class LinuxProgram:
 
     def __init__(self, exe):
         self.exe = os.path.abspath(exe)
+        self.state_home = None
 
     def start(self, desktop, start_folder, log=subprocess.DEVNULL, arguments=(), display=True):
-        return subprocess.Popen([self.exe, *arguments], cwd=start_folder, env=_environment(desktop.env, display),
-                                stdout=log, stderr=subprocess.STDOUT)
+        env = _environment(desktop.env, display)
+        if self.state_home:
+            env = dict(env, XDG_STATE_HOME=self.state_home)
+        return subprocess.Popen([self.exe, *arguments], cwd=start_folder, env=env, stdout=log,
+                                stderr=subprocess.STDOUT)
 
     def folder_text(self, path, trailing=True):
         return path + "/" if trailing else path
 
+    def keep_records_in(self, folder):
+        """Each scenario's records in a folder of its own: scenarios run side
+        by side."""
+        self.state_home = folder
+
+    def records(self):
+        return sorted(glob.glob(os.path.join(glob.escape(self.state_home), "velk-setup", "*.log")))
+
 
 class WineProgram:
-    """Setup.exe under wine, in a prefix booted once per test run."""
+    """Setup.exe under wine, in a prefix booted once per test run; with a
+    base, laid out as the loader lays it out there. Wine loads a program at
+    its preferred base, where Windows loads one that allows address space
+    randomisation elsewhere: so it runs as Windows would run it, and every
+    address that the relocations fail to move stays where nothing is."""
     name = "windows"
 
-    def __init__(self, exe, prefix):
+    def __init__(self, exe, prefix, base=None):
         self.exe = os.path.abspath(exe)
         self.prefix = os.path.abspath(prefix)
+        self.base = base
 
     def environment(self, desktop, display=True):
         return dict(_environment(desktop.env, display), WINEPREFIX=self.prefix, WINEDEBUG="-all", LC_ALL="C.UTF-8",
@@ -36,7 +59,10 @@ class WineProgram:
             raise ValueError("Setup.exe takes no command line")
         # A user starts Setup.exe from the folder that holds it and the new velk.exe.
         local = os.path.join(start_folder, "Setup.exe")
-        if not os.path.exists(local):
+        if self.base is not None and not os.path.exists(local):
+            with open(self.exe, "rb") as image, open(local, "wb") as moved:
+                moved.write(base_relocations.rebased(image.read(), self.base))
+        elif not os.path.exists(local):
             os.link(self.exe, local) if _same_device(self.exe, start_folder) else _copy(self.exe, local)
         return subprocess.Popen(["wine", local], cwd=start_folder, env=self.environment(desktop, display),
                                 stdout=log, stderr=subprocess.STDOUT)
@@ -50,6 +76,15 @@ class WineProgram:
     def folder_text(self, path, trailing=True):
         text = "Z:" + path.replace("/", "\\")
         return text + "\\" if trailing else text
+
+    def keep_records_in(self, folder):
+        pass
+
+    def records(self):
+        """In the prefix's temporary folder, which its registry sets (wine
+        takes no TEMP from outside); a prefix runs one scenario at a time."""
+        return sorted(glob.glob(os.path.join(glob.escape(self.prefix), "drive_c", "users", "*", "Temp",
+                                             "Velk Setup *.log")))
 
     def start_probe(self, desktop, name, title):
         """One of the Windows programs that watch a window from outside

@@ -48,6 +48,11 @@ class Run:
         os.makedirs(self.install)
         write(os.path.join(self.start_folder, "velk.exe"), NEW)
         write(os.path.join(self.install, "velk.exe"), OLD)
+        # Beside the run's folders, not among them: some scenarios look at
+        # everything there.
+        self.records_home = tempfile.mkdtemp(prefix="velk-e2e-state-")
+        program.keep_records_in(self.records_home)
+        self.records_before = program.records()
         self.process = None
         self.window = None
         self.log = None
@@ -173,6 +178,7 @@ class Run:
         if self.log:
             self.log.close()
         shutil.rmtree(self.root, ignore_errors=True)
+        shutil.rmtree(self.records_home, ignore_errors=True)
 
 
 def write(path, data):
@@ -1395,6 +1401,51 @@ def scenario_heard_once_on_folder_error(run):
     check_heard_once(spoken, "The folder or file does not exist! Please reenter.", ["Please reenter the folder name(s)."])
 
 
+def record_of_the_run(run):
+    """The texts of the lines of the one record this run wrote, past the time
+    that starts each line ("YYYY-MM-DD HH:MM:SS.mmm ")."""
+    written = [path for path in run.program.records() if path not in run.records_before]
+    check(len(written) == 1, f"the run wrote {len(written)} records, not one")
+    lines = read(written[0]).decode().splitlines()
+    check(all(len(line) > 24 and line[23] == " " for line in lines), f"a line has no time: {lines}")
+    return [line[24:] for line in lines]
+
+
+def expect_told(lines, texts):
+    """Each text starts a line of its own, after the one before."""
+    at = 0
+    for text in texts:
+        while at < len(lines) and not lines[at].startswith(text):
+            at += 1
+        check(at < len(lines), f"no line, in order, starting with {text!r}; the record:\n" + "\n".join(lines))
+        at += 1
+
+
+STAGES = ["stage: Gathering Information... 0%", "stage: Gathering Information... 20%",
+          "stage: Removing Old Files... 40%", "stage: Processing Information... 60%",
+          "stage: Copying Files...  80%", "stage: Done!  100%"]
+
+
+def scenario_record_of_an_install(run):
+    """The record tells the version, each stage as it showed, and the ending."""
+    install_with(run, trailing=True)
+    expect_told(record_of_the_run(run), ["Velk Setup 4.0.0.0 (4.0~beta1)", *STAGES, "end: installed (0)"])
+
+
+def scenario_record_of_a_copy_failure(run):
+    """The record of a missing new file tells the failed step with the system's
+    own error, the route that followed and the ending."""
+    os.remove(os.path.join(run.start_folder, "velk.exe"))
+    expect_copy_failure(run)
+    if run.program.name == "linux":
+        failed = ["copy the new velk.exe to velk.exe.setup-new: failed; errno 2, No such file or directory",
+                  "route: copy failure"]
+    else:
+        # Setup.exe tells the system's last error with the route.
+        failed = ["route: copy failure; error 2, "]
+    expect_told(record_of_the_run(run), ["stage: Copying Files...  80%", *failed, "end: failed (1603)"])
+
+
 SCENARIOS = {name[len("scenario_"):].replace("_", "-"): fn
              for name, fn in list(globals().items()) if name.startswith("scenario_")}
 
@@ -1404,6 +1455,8 @@ def main():
     parser.add_argument("--program", choices=["linux", "windows"], required=True)
     parser.add_argument("--exe", required=True)
     parser.add_argument("--wine-prefix")
+    parser.add_argument("--base", type=lambda text: int(text, 0),
+                        help="Setup.exe laid out at this base, as a loader that moves it would")
     parser.add_argument("--shots", default=os.path.join(tempfile.gettempdir(), "velk-e2e-shots"),
                         help="folder under which each run keeps its screenshots if it fails")
     parser.add_argument("scenario", choices=sorted(SCENARIOS))
@@ -1412,7 +1465,7 @@ def main():
         print(f"no program at {args.exe}: build it first", file=sys.stderr)
         return 1
     program = (LinuxProgram(args.exe) if args.program == "linux"
-               else WineProgram(args.exe, args.wine_prefix))
+               else WineProgram(args.exe, args.wine_prefix, args.base))
     shots = run_folder(args.shots, f"{args.program}.{args.scenario}")
     with Desktop() as desktop:
         run = Run(desktop, program)
