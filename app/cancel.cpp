@@ -6,10 +6,7 @@ namespace velk {
 
 void Command2_Click(Forms& form) {
     // Nothing is left to do when the box cannot show: the user asked to stop.
-    // Spelled out as pointer and length, the texts go in as immediates; a
-    // copy of each whole view costs Setup.exe more code and relocations.
-    static_cast<void>(
-        form.messageBox({kAborted.data(), kAborted.size()}, {kApplicationTitle.data(), kApplicationTitle.size()}));
+    static_cast<void>(form.messageBox(spelled(kAborted), spelled(kApplicationTitle)));
     endProgram(form, Outcome::Cancelled);
 }
 

@@ -35,10 +35,8 @@ private:
     // keeps that one: the new file is read from it alone.
     Result recordStartDir() { return files_.holdStartFolder(); }
     Result changeIntoFolder();
-    // The status label's text, told in the record as it is shown. Taken by
-    // reference: each call then passes one address, not the text's parts
-    // copied from memory (Setup.exe's size).
-    Result showStage(const std::string_view& stage) {
+    // The status label's text, told in the record as it is shown.
+    Result showStage(std::string_view stage) {
         tell(form_, "stage: ", stage);
         return form_.setCaption(kStatus, stage);
     }
@@ -61,29 +59,29 @@ private:
 
 void UpgradeRun::run() {
     removingOld_ = false;
-    if (!goesOn(showStage(kGathering0))) return;
+    if (!goesOn(showStage(spelled(kGathering0)))) return;
     if (!goesOn(form_.repaint(kStatus))) return;
     if (!goesOn(recordStartDir())) return;
-    if (!goesOn(showStage(kGathering20))) return;
+    if (!goesOn(showStage(spelled(kGathering20)))) return;
     if (!goesOn(form_.repaint(kStatus))) return;
     if (!goesOn(changeIntoFolder())) return;
-    if (!goesOn(showStage(kRemoving40))) return;
+    if (!goesOn(showStage(spelled(kRemoving40)))) return;
     removingOld_ = true;
     if (!goesOn(form_.repaint(kStatus))) return;
     if (!goesOn(keepAliveWhile([this] { return swap_.clearLeftovers(); }))) return;
     removingOld_ = false;
-    if (!goesOn(showStage(kProcessing60))) return;
+    if (!goesOn(showStage(spelled(kProcessing60)))) return;
     if (!goesOn(form_.repaint(kStatus))) return;
     if (!goesOn(changeBack())) return;
-    if (!goesOn(showStage(kCopying80))) return;
+    if (!goesOn(showStage(spelled(kCopying80)))) return;
     if (!goesOn(form_.repaint(kStatus))) return;
     copyingNew_ = true;
     if (!goesOn(keepAliveWhile([this] { return swap_.installNew(); }))) return;
     copyingNew_ = false;
-    if (!goesOn(showStage(kDone100))) return;
+    if (!goesOn(showStage(spelled(kDone100)))) return;
     if (!goesOn(form_.repaint(kStatus))) return;
     reachOutcome(form_, Outcome::Installed);
-    if (!goesOn(form_.messageBox(kCompleted, kApplicationTitle))) return;
+    if (!goesOn(form_.messageBox(spelled(kCompleted), spelled(kApplicationTitle)))) return;
     endProgram(form_, Outcome::Installed);
 }
 
@@ -106,7 +104,7 @@ bool UpgradeRun::goesOn(Result step) {
 void UpgradeRun::copyFailure() {
     // The program ends as failed whether or not the box could show.
     reachOutcome(form_, Outcome::Failed);
-    static_cast<void>(form_.messageBox(kCopyFailure, kCopyFailureTitle));
+    static_cast<void>(form_.messageBox(spelled(kCopyFailure), spelled(kCopyFailureTitle)));
     endProgram(form_, Outcome::Failed);
 }
 
@@ -115,8 +113,8 @@ void UpgradeRun::copyFailure() {
 // the failure's own route: each part goes as far as it can, with nothing
 // further to fall back on.
 void UpgradeRun::folderError() {
-    static_cast<void>(form_.messageBox(kFolderError, kApplicationTitle));
-    static_cast<void>(form_.setCaption(kStatus, kReenter));
+    static_cast<void>(form_.messageBox(spelled(kFolderError), spelled(kApplicationTitle)));
+    static_cast<void>(form_.setCaption(kStatus, spelled(kReenter)));
 }
 
 // The folder is resolved here, once: the folder that the text led to, held

@@ -9,6 +9,13 @@ namespace velk {
 // Every text the user sees, in one place: the window, its controls, the
 // status line and the message boxes.
 
+// A text as its pointer and length, each a constant of the code: a view
+// passed on as it is gets copied from memory, which costs Setup.exe code
+// and a relocation more at each use.
+constexpr std::string_view spelled(const std::string_view& text) {
+    return {text.data(), text.size()};
+}
+
 inline constexpr std::string_view kWindowCaption = "Upgrade Velk";
 inline constexpr std::string_view kIntroduction =
     "This is a very stripped down install program to keep the size minimal. If you don't "

@@ -15,8 +15,6 @@ namespace velk {
 // never read.
 class FileSystem {
 public:
-    virtual ~FileSystem() = default;
-
     // Holds the working directory as the start folder, the first time (or
     // keeps the folder of a new file held from the start): every later call
     // keeps that hold, wherever the working directory has gone and
@@ -83,6 +81,11 @@ public:
     // itself and no link followed: a link is never the file it points to. False also where
     // either entry cannot be looked at.
     virtual Result sameEntry(std::string_view source, std::string_view name) = 0;
+
+protected:
+    // Never deleted through this type: no destructor in each table of
+    // functions (Setup.exe's size).
+    ~FileSystem() = default;
 };
 
 }  // namespace velk

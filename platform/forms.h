@@ -58,6 +58,9 @@ public:
     // Where the program tells what it did and why it failed: the run's
     // record, which the backend's start opens; none, and nothing is told.
     InstallRecord* record = nullptr;
+
+protected:
+    ~Forms() = default;  // as DrawingTarget's
 };
 
 }  // namespace velk

@@ -14,7 +14,7 @@ namespace velk {
 class LinuxFileSystem final : public FileSystem {
 public:
     LinuxFileSystem() = default;
-    ~LinuxFileSystem() override;
+    ~LinuxFileSystem();
     LinuxFileSystem(const LinuxFileSystem&) = delete;
     LinuxFileSystem& operator=(const LinuxFileSystem&) = delete;
 

@@ -22,7 +22,7 @@ namespace velk::win32 {
 class Win32FileSystem final : public FileSystem {
 public:
     Win32FileSystem() = default;
-    ~Win32FileSystem() override;
+    ~Win32FileSystem();
     Win32FileSystem(const Win32FileSystem&) = delete;
     Win32FileSystem& operator=(const Win32FileSystem&) = delete;
 

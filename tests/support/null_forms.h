@@ -15,6 +15,7 @@ namespace velk::testing {
 class NullForms : public Forms {
 public:
     explicit NullForms(std::string boxText = {}) : boxText_(std::move(boxText)) {}
+    virtual ~NullForms() = default;
 
     Twip screenWidth() const override { return 9600; }
     Twip screenHeight() const override { return 7200; }

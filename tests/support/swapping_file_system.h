@@ -15,6 +15,7 @@ class SwappingFileSystem : public FileSystem {
 public:
     SwappingFileSystem(FileSystem& real, int swapBefore, std::function<void()> swap)
         : real_(real), swapBefore_(swapBefore), swap_(std::move(swap)) {}
+    virtual ~SwappingFileSystem() = default;
 
     int calls() const { return calls_; }
 
